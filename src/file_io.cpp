@@ -1,0 +1,66 @@
+#include "file_io.hpp"
+
+#include <cerrno>
+
+#include <fcntl.h>     // open, fcntl
+#include <sys/stat.h>  // fstat, to turn directories away
+#include <unistd.h>    // read, write, close, isatty
+
+namespace docsift {
+
+namespace {
+
+// Retries a system call that a signal interrupted before it could move any data.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+}  // namespace
+
+void reserve_standard_streams() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+      // Opening takes the lowest free descriptor, which is this one.
+      if (open("/dev/null", O_RDONLY) != descriptor) return;
+    }
+  }
+}
+
+int open_source_file(const char* name) {
+  const int descriptor = retry_interrupted([name] { return open(name, O_RDONLY | O_CLOEXEC); });
+  if (descriptor < 0) return -1;
+  // A directory would open here and fail at the first read, ending the whole run; it is
+  // not a source file, so it does not open at all.
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+file_source::~file_source() {
+  close(descriptor_);
+}
+
+std::ptrdiff_t file_source::read_some(char* into, std::size_t size) {
+  return retry_interrupted([&] { return read(descriptor_, into, size); });
+}
+
+std::ptrdiff_t descriptor_sink::write_some(const char* from, std::size_t size) {
+  return retry_interrupted([&] { return write(descriptor_, from, size); });
+}
+
+bool descriptor_sink::is_terminal() const {
+  return isatty(descriptor_) == 1;
+}
+
+bool descriptor_sink::close() {
+  return ::close(descriptor_) == 0 || errno == EINTR;
+}
+
+}  // namespace docsift

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "text_input.hpp"
+#include "text_output.hpp"
+
+namespace docsift {
+
+// Makes sure descriptors 0, 1 and 2 are open, so that no source file opened later takes the
+// place of a closed standard stream. A stream found closed is opened on the null device for
+// reading only, so that writing to it fails and is reported.
+void reserve_standard_streams();
+
+// Opens the named file for reading: its descriptor, or -1 where it does not open or is a
+// directory.
+int open_source_file(const char* name);
+
+// An open file read as a byte_source; closes it when it goes.
+struct file_source final : byte_source {
+  explicit file_source(int descriptor) : descriptor_(descriptor) {}
+  ~file_source() override;
+  file_source(const file_source&) = delete;
+  file_source& operator=(const file_source&) = delete;
+
+  std::ptrdiff_t read_some(char* into, std::size_t size) override;
+
+ private:
+  int descriptor_;
+};
+
+// A descriptor written as a byte_sink; it stays open.
+struct descriptor_sink final : byte_sink {
+  explicit descriptor_sink(int descriptor) : descriptor_(descriptor) {}
+
+  std::ptrdiff_t write_some(const char* from, std::size_t size) override;
+
+  // Whether the descriptor is a terminal, which wants its output a line at a time.
+  bool is_terminal() const;
+
+  // Closes the descriptor: false where that fails, which can be the first sign that data
+  // written earlier never reached its file.
+  bool close();
+
+ private:
+  int descriptor_;
+};
+
+}  // namespace docsift

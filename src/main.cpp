@@ -1,0 +1,75 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "file_io.hpp"
+#include "scanner.hpp"
+#include "text_input.hpp"
+#include "text_output.hpp"
+
+#ifndef DOCSIFT_VERSION
+#define DOCSIFT_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace docsift;
+
+// Large enough that a big file costs few system calls, small enough to stay in cache.
+constexpr std::size_t input_block_size = 128 * 1024;
+constexpr std::size_t output_buffer_size = 128 * 1024;
+
+void show_usage(text_output& errors) {
+  errors.write("\nDOCSIFT " DOCSIFT_VERSION
+               ": manual-section extractor, copyright (c) 2026 the docsift developers,\n");
+  errors.write("free software under the MIT licence; see the LICENSE file.\n\n");
+  errors.write("Copies each section between a line that begins \"/*man-start*\"\n");
+  errors.write("and a line that begins \"**man-end\" in the files named, in order,\n");
+  errors.write("to standard output, five spaces in, each closed by a rule of dashes.\n");
+  errors.write("\nUsage: DOCSIFT sourcefile [...]\n\n");
+  errors.flush();
+}
+
+// Ends a run: what is still held goes out, and a manual that did not all reach standard
+// output is reported, whatever the run would have ended with otherwise.
+int finish(descriptor_sink& stdout_sink, text_output& out, text_output& errors, int status) {
+  out.flush();
+  if (!stdout_sink.close() || out.failed()) {
+    errors.write("*** Error writing standard output.  Exiting.\n");
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  reserve_standard_streams();
+  descriptor_sink stdout_sink(1);
+  descriptor_sink stderr_sink(2);
+  std::vector<char> output_buffer(output_buffer_size);
+  text_output out(stdout_sink, output_buffer,
+                  stdout_sink.is_terminal() ? buffering::line : buffering::block);
+  text_output errors(stderr_sink, {}, buffering::none);
+
+  if (argc > 1 && std::strcmp(argv[1], "-h") == 0) {
+    show_usage(errors);
+    return 1;
+  }
+
+  std::vector<char> input_block(input_block_size);
+  for (int i = 1; i < argc; ++i) {
+    const int descriptor = open_source_file(argv[i]);
+    if (descriptor < 0) {
+      errors.write(std::string("\nCould not open ") + argv[i] + "\n");
+      continue;
+    }
+    file_source file(descriptor);
+    text_reader reader(file, input_block);
+    if (!extract_sections(reader, argv[i], out, errors)) {
+      return finish(stdout_sink, out, errors, 1);
+    }
+  }
+  out.write(closing_trailer);
+  return finish(stdout_sink, out, errors, 0);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace docsift {
+
+// Where a text_output's bytes go: an open file, or memory in tests.
+struct byte_sink {
+  virtual ~byte_sink() = default;
+  // Writes up to `size` bytes from `from`: the count written, or -1 on failure.
+  virtual std::ptrdiff_t write_some(const char* from, std::size_t size) = 0;
+};
+
+// When a text_output passes what it holds on to its sink.
+enum class buffering {
+  none,   // at once: each write reaches the sink whole
+  line,   // at the end of every write that holds a newline
+  block,  // when the buffer is full
+};
+
+// An output stream that remembers whether any of its writes has failed. After a failure it
+// drops everything, so a caller can test failed() whenever that suits it.
+struct text_output {
+  // Writes to `sink` through `buffer`, which may be empty for buffering::none.
+  text_output(byte_sink& sink, std::span<char> buffer, buffering mode);
+
+  // Writes `text`, or holds it for a later flush.
+  void write(std::string_view text);
+
+  // Passes everything held on to the sink.
+  void flush();
+
+  // Whether a write to the sink has failed; once set, it stays set.
+  bool failed() const { return failed_; }
+
+ private:
+  void send(std::string_view bytes);
+
+  byte_sink& sink_;
+  std::span<char> buffer_;
+  std::size_t held_ = 0;
+  buffering mode_;
+  bool failed_ = false;
+};
+
+}  // namespace docsift

@@ -1,0 +1,143 @@
+// The real thing against a plain byte-by-byte reading of the same rules, on generated
+// sources full of markers, near-markers and awkward bytes.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "memory_streams.hpp"
+#include "reference_model.hpp"
+#include "run_program.hpp"
+#include "scanner.hpp"
+
+namespace {
+
+using namespace docsift::testing;
+using namespace std::string_literals;
+
+struct source_generator {
+  explicit source_generator(unsigned seed) : rng(seed) {}
+
+  std::size_t below(std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(rng);
+  }
+  bool one_in(std::size_t n) { return below(n) == 0; }
+
+  std::string text(std::size_t length) {
+    static const std::string alphabet =
+        "abcdefghijklmnopqrstuvwxyz ABCXYZ0123456789%%%/*-_.,;:(){}<>\t\\\"'";
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i)
+      out += alphabet[below(alphabet.size())];
+    return out;
+  }
+
+  std::string line() {
+    static const std::vector<std::string> markers = {
+        "/*man-start*",
+        "/*man-start*",
+        "/*man-start*************",
+        "/*man-start* title",
+        "**man-end",
+        "**man-end",
+        "**man-end*************/",
+        "**man-end*/",
+        " /*man-start*",
+        "\t**man-end",
+        "/*MAN-START*",
+        "**Man-end",
+        "/*man-start",
+        "**man-en",
+        "/*man-st\0art*"s,
+        "**man\0-end"s,
+        "/*man-start*\0tail"s,
+        "/*man-\rstart*",
+    };
+    switch (below(10)) {
+      case 0:
+      case 1:
+      case 2:
+        return markers[below(markers.size())];
+      case 3: {
+        // Long lines around the piece limit, some with a marker where a piece begins.
+        static const std::size_t lengths[] = {254, 255, 256, 509, 510, 511, 1000};
+        std::string long_line = text(lengths[below(std::size(lengths))]);
+        if (one_in(3)) {
+          const std::size_t at = one_in(2) ? 255 : 510;
+          if (at < long_line.size()) long_line.insert(at, markers[below(8)]);
+        }
+        return long_line;
+      }
+      default: {
+        std::string plain = text(below(60));
+        if (one_in(15)) plain.insert(below(plain.size() + 1), 1, '\0');
+        if (one_in(20)) plain.insert(below(plain.size() + 1), 1, '\r');
+        if (one_in(150)) plain.insert(below(plain.size() + 1), 1, '\x1a');
+        return plain;
+      }
+    }
+  }
+
+  std::string file() {
+    std::string out;
+    const std::size_t lines = below(40);
+    for (std::size_t i = 0; i < lines; ++i) {
+      out += line();
+      const bool last = i + 1 == lines;
+      if (last && one_in(3)) break;  // no final newline
+      out += one_in(4) ? "\r\n" : "\n";
+    }
+    return out;
+  }
+
+  std::mt19937 rng;
+};
+
+TEST(Differential, BinaryAgreesWithThePlainReading) {
+  source_generator generate(20261213);
+  temp_dir dir;
+  for (int run = 0; run < 1500; ++run) {
+    std::vector<reference_file> files;
+    std::vector<std::string> arguments;
+    const std::size_t count = 1 + generate.below(3);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".c";
+      if (generate.one_in(8)) {
+        files.push_back({"missing-" + name, std::nullopt});
+      } else {
+        files.push_back({name, generate.file()});
+        dir.write(name, *files.back().contents);
+      }
+      arguments.push_back(files.back().name);
+    }
+    const reference_run expected = reference_docsift(files);
+    const run_result actual = run_docsift(arguments, in(dir.path));
+    ASSERT_EQ(actual.out, expected.out) << "run " << run;
+    ASSERT_EQ(actual.err, expected.err) << "run " << run;
+    ASSERT_EQ(actual.status, expected.status) << "run " << run;
+  }
+}
+
+// In memory the same inputs can also arrive in reads of any size through blocks of any
+// size, which moves every piece boundary across every read boundary.
+TEST(Differential, ScannerAgreesAtEveryReadBoundary) {
+  source_generator generate(1213);
+  for (int run = 0; run < 5000; ++run) {
+    const std::string input = generate.file();
+    memory_source source(input, 1 + generate.below(600));
+    std::vector<char> block(docsift::min_block + generate.below(1500));
+    docsift::text_reader reader(source, block);
+    memory_sink out_sink, err_sink;
+    std::vector<char> buffer(1 + generate.below(300));
+    docsift::text_output out(out_sink, buffer, docsift::buffering::block);
+    docsift::text_output errors(err_sink, {}, docsift::buffering::none);
+    ASSERT_TRUE(docsift::extract_sections(reader, "f.c", out, errors));
+    out.flush();
+    ASSERT_EQ(out_sink.written, reference_sections(input)) << "run " << run;
+    ASSERT_EQ(err_sink.written, "");
+  }
+}
+
+}  // namespace

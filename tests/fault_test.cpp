@@ -1,0 +1,75 @@
+// Failures from outside: output that cannot be written, input that cannot be read.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "run_program.hpp"
+
+namespace {
+
+using namespace docsift::testing;
+
+const std::string write_error = "*** Error writing standard output.  Exiting.\n";
+const std::string sep =
+    "\n\n\n     --------------------------------------------------------------------------\n";
+
+struct fault_test : ::testing::Test {
+  void SetUp() override {
+    dir.write("a.c", "/*man-start*\nalpha\n**man-end\n");
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+      big += "/*man-start*\nsome manual text\n**man-end\n";
+    dir.write("big.c", big);
+  }
+  temp_dir dir;
+};
+
+// A full disk: the manual is lost, so the run must say so and fail, once.
+TEST_F(fault_test, FullDisk) {
+  for (const char* file : {"a.c", "big.c"}) {
+    SCOPED_TRACE(file);
+    const run_result result =
+        run_docsift({file, "missing.c"}, in(dir.path, output_to::path, "/dev/full"));
+    EXPECT_EQ(result.status, 1);
+    // big.c fills the buffer and fails before missing.c is reached; a.c fails at the end.
+    const std::string missing = std::string(file) == "a.c" ? "\nCould not open missing.c\n" : "";
+    EXPECT_EQ(result.err, missing + write_error);
+  }
+}
+
+TEST_F(fault_test, StandardOutputClosed) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"a.c", "a.c"}}) {
+    const run_result result = run_docsift(arguments, in(dir.path, output_to::closed));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, write_error);
+  }
+}
+
+// Like any filter, a reader that has gone away ends the run quietly.
+TEST_F(fault_test, ReaderGoneAway) {
+  const run_result result = run_docsift({"big.c"}, in(dir.path, output_to::broken_pipe));
+  EXPECT_EQ(result.signal, SIGPIPE);
+  EXPECT_EQ(result.err, "");
+}
+
+// Reading /proc/self/mem fails at once: a real read error after earlier output.
+TEST_F(fault_test, ReadErrorEndsTheRunAfterEarlierOutput) {
+  const run_result result =
+      run_docsift({"a.c", "missing.c", "/proc/self/mem", "a.c"}, in(dir.path));
+  EXPECT_EQ(result.out, "     alpha\n" + sep);
+  EXPECT_EQ(result.err,
+            "\nCould not open missing.c\n*** Error reading /proc/self/mem.  Exiting.\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(fault_test, DeviceAndDirectoryInputs) {
+  const run_result result = run_docsift({"/dev/null", "/", "a.c"}, in(dir.path));
+  EXPECT_EQ(result.out, "     alpha\n" + sep + "\n\n\n\n\n");
+  EXPECT_EQ(result.err, "\nCould not open /\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace

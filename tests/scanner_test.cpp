@@ -1,0 +1,171 @@
+#include "scanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "memory_streams.hpp"
+
+namespace {
+
+using namespace docsift;
+using namespace std::string_literals;
+using docsift::testing::memory_sink;
+using docsift::testing::memory_source;
+
+struct scan_result {
+  std::string out;
+  std::string err;
+  bool finished = false;
+};
+
+// Scans `input` in memory, through a small block and small reads so that pieces straddle
+// both.
+scan_result scan(std::string_view input, std::size_t fail_at = SIZE_MAX) {
+  memory_source source(input, 7, fail_at);
+  std::vector<char> block(min_block);
+  text_reader reader(source, block);
+  memory_sink out_sink, err_sink;
+  std::vector<char> buffer(64);
+  text_output out(out_sink, buffer, buffering::block);
+  text_output errors(err_sink, {}, buffering::none);
+  scan_result result;
+  result.finished = extract_sections(reader, "some/file.c", out, errors);
+  out.flush();
+  result.out = out_sink.written;
+  result.err = err_sink.written;
+  return result;
+}
+
+std::string body(std::string_view text) {
+  return std::string(body_indent) + std::string(text);
+}
+const std::string sep(separator);
+const std::string x255(255, 'x');
+
+struct scan_case {
+  const char* name;
+  std::string input;
+  std::string out;
+};
+
+TEST(ExtractSections, Layout) {
+  EXPECT_EQ(separator.size(), 83u);
+  EXPECT_EQ(separator.substr(8, 74), std::string(74, '-'));
+}
+
+TEST(ExtractSections, CopiesWhatStandsBetweenTheMarkers) {
+  const std::vector<scan_case> cases = {
+      {"empty file", "", ""},
+      {"no sections", "int x;\n/* comment */\n**man-end\n", ""},
+      {"worked example",
+       "int counter;\n/*man-start**********\nFunction: reset\n\n  Sets the counter to zero.\n"
+       "**man-end*/\nint next;\n",
+       body("Function: reset\n") + body("\n") + body("  Sets the counter to zero.\n") + sep},
+      {"two sections, text between dropped",
+       "/*man-start*\na\n**man-end\nskip\n/*man-start*\nb\n**man-end\nskip\n",
+       body("a\n") + sep + body("b\n") + sep},
+      {"indented markers are no markers", " /*man-start*\nx\n**man-end\n\t/*man-start*\ny\n", ""},
+      {"an indented end marker is body text",
+       "/*man-start*\na\n **man-end\n\t**man-end\nb\n**man-end\n",
+       body("a\n") + body(" **man-end\n") + body("\t**man-end\n") + body("b\n") + sep},
+      {"markers in another case", "/*MAN-START*\nx\n/*Man-start*\n", ""},
+      {"end marker in another case is body text", "/*man-start*\n**MAN-END\n",
+       body("**MAN-END\n") + sep},
+      {"start marker without its last asterisk", "/*man-start\nx\n**man-end\n", ""},
+      {"end marker without its last letter", "/*man-start*\n**man-en\n", body("**man-en\n") + sep},
+      {"text behind the markers", "/*man-start********* title\nx\n**man-end*********/\n",
+       body("x\n") + sep},
+      {"a start marker inside a section is copied",
+       "/*man-start*\na\n/*man-start*\nb\n**man-end\nc\n**man-end\n",
+       body("a\n") + body("/*man-start*\n") + body("b\n") + sep},
+      {"empty section", "/*man-start*\n**man-end\n", sep},
+      {"the end of the file closes a section", "/*man-start*\na\nb\n",
+       body("a\n") + body("b\n") + sep},
+      {"last line without newline", "/*man-start*\na", body("a") + sep},
+      {"end marker last, with newline", "/*man-start*\na\n**man-end\n", body("a\n") + sep},
+      {"end marker last, without newline", "/*man-start*\na\n**man-end", body("a\n") + sep},
+      {"a 300-character line", "/*man-start*\n" + x255 + std::string(45, 'y') + "\n",
+       body(x255) + body(std::string(45, 'y') + "\n") + sep},
+      {"a 255-character line", "/*man-start*\n" + x255 + "\n", body(x255) + body("\n") + sep},
+      {"a continuation piece can start a section", x255 + "/*man-start*\na\n**man-end\n",
+       body("a\n") + sep},
+      {"a continuation piece can end a section", "/*man-start*\n" + x255 + "**man-end\nafter\n",
+       body(x255) + sep},
+      {"a long start-marker line goes on as body text",
+       "/*man-start*" + std::string(250, '*') + "\na\n", body("*******\n") + body("a\n") + sep},
+      {"a long end-marker line is skipped unless it starts a section",
+       "/*man-start*\na\n**man-end" + std::string(246, 'z') + "/*man-start*\nb\n" + "**man-end" +
+           std::string(300, 'z') + "\n",
+       body("a\n") + sep + body("b\n") + sep},
+      {"NUL ends a body line", "/*man-start*\na\0bc\nd\n**man-end\n"s,
+       body("a") + body("d\n") + sep},
+      {"NUL inside a start marker", "/*man-st\0art*\nx\n**man-end\n"s, ""},
+      {"NUL inside an end marker", "/*man-start*\n**man\0-end\nx\n**man-end\n"s,
+       body("**man") + body("x\n") + sep},
+      {"NUL behind a marker", "/*man-start*\0z\nx\n**man-end\0\n"s, body("x\n") + sep},
+      {"percent signs", "/*man-start*\n100% %s %d %n\n**man-end\n", body("100% %s %d %n\n") + sep},
+      {"carriage returns", "/*man-start*\r\na\r\nb\rc\r\n**man-end\r\n",
+       body("a\n") + body("bc\n") + sep},
+      {"a carriage return inside a marker", "/*man-\rstart*\na\n**man-end\n", body("a\n") + sep},
+      {"Ctrl-Z ends the file inside a section",
+       "/*man-start*\na\n\x1a"
+       "b\n**man-end\n",
+       body("a\n") + sep},
+      {"Ctrl-Z ends the file before a section", "x\n\x1a/*man-start*\na\n", ""},
+  };
+  for (const scan_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const scan_result result = scan(c.input);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.finished);
+  }
+}
+
+// A failed read ends the scan with the diagnostic, after everything read before it has
+// been written and without a separator for the section it broke into.
+TEST(ExtractSections, StopsAtAReadError) {
+  const std::string diagnostic = "*** Error reading some/file.c.  Exiting.\n";
+  const std::string input = "int x;\n/*man-start*\nabc\ndef\n**man-end\nint y;\n";
+  struct error_case {
+    const char* name;
+    std::size_t fail_at;
+    std::string out;
+  };
+  const std::vector<error_case> cases = {
+      {"at once", 0, ""},
+      {"while seeking", 3, ""},
+      {"inside a section, mid-line", 26, body("abc\n") + body("de")},
+      {"right after the end marker", 38, body("abc\n") + body("def\n") + sep},
+  };
+  for (const error_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const scan_result result = scan(input, c.fail_at);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, diagnostic);
+    EXPECT_FALSE(result.finished);
+  }
+}
+
+// Once standard output has failed, nothing more can reach it: the scan stops instead of
+// reading the rest of the file for nothing.
+TEST(ExtractSections, StopsWhenOutputFails) {
+  std::string input;
+  for (int i = 0; i < 2000; ++i)
+    input += "/*man-start*\nsome text\n**man-end\n";
+  memory_source source(input);
+  std::vector<char> block(4096);
+  text_reader reader(source, block);
+  memory_sink out_sink(SIZE_MAX, 100), err_sink;
+  std::vector<char> buffer(256);
+  text_output out(out_sink, buffer, buffering::block);
+  text_output errors(err_sink, {}, buffering::none);
+  EXPECT_FALSE(extract_sections(reader, "f", out, errors));
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(err_sink.written, "") << "reporting a failed write is the caller's business";
+  EXPECT_LT(source.position, input.size());
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "run_program.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace docsift::testing {
+
+namespace {
+
+[[noreturn]] void fail_system(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void exec_child(const std::string& program, std::vector<char*>& argv,
+                             const run_options& options, int out_fd, int err_fd) {
+  signal(SIGPIPE, SIG_DFL);
+  if (chdir(options.directory.c_str()) != 0) _exit(126);
+  if (options.stdout_mode == output_to::closed) {
+    close(1);
+  } else if (dup2(out_fd, 1) < 0) {
+    _exit(126);
+  }
+  if (dup2(err_fd, 2) < 0) _exit(126);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+temp_dir::temp_dir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "docsift-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) fail_system("mkdtemp");
+  path = pattern;
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+std::string temp_dir::write(const std::string& name, std::string_view bytes) const {
+  const std::filesystem::path file = path / name;
+  std::ofstream stream(file, std::ios::binary);
+  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!stream.flush()) throw std::runtime_error("cannot write " + file.string());
+  return file.string();
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+run_result run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const run_options& options) {
+  temp_dir capture;
+  const std::string out_path = (capture.path / "stdout").string();
+  const std::string err_path = (capture.path / "stderr").string();
+  const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int out_fd = -1;
+  switch (options.stdout_mode) {
+    case output_to::capture:
+      out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      break;
+    case output_to::path:
+      out_fd = open(options.stdout_path.c_str(), O_WRONLY | O_CLOEXEC);
+      break;
+    case output_to::closed:
+      break;
+    case output_to::broken_pipe: {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) != 0) fail_system("pipe2");
+      close(ends[0]);
+      out_fd = ends[1];
+      break;
+    }
+  }
+  if (err_fd < 0 || (out_fd < 0 && options.stdout_mode != output_to::closed)) {
+    fail_system("open");
+  }
+
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) fail_system("fork");
+  if (child == 0) exec_child(program, argv, options, out_fd, err_fd);
+  if (out_fd >= 0) close(out_fd);
+  close(err_fd);
+
+  int wait_status = 0;
+  while (waitpid(child, &wait_status, 0) < 0) {
+    if (errno != EINTR) fail_system("waitpid");
+  }
+  run_result result;
+  if (WIFEXITED(wait_status)) {
+    result.status = WEXITSTATUS(wait_status);
+  } else if (WIFSIGNALED(wait_status)) {
+    result.signal = WTERMSIG(wait_status);
+  }
+  if (options.stdout_mode == output_to::capture) result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  return result;
+}
+
+run_options in(const std::filesystem::path& directory, output_to stdout_mode,
+               const std::string& stdout_path) {
+  run_options options;
+  options.directory = directory;
+  options.stdout_mode = stdout_mode;
+  options.stdout_path = stdout_path;
+  return options;
+}
+
+run_result run_docsift(const std::vector<std::string>& arguments, const run_options& options) {
+  return run_program(DOCSIFT_BINARY, arguments, options);
+}
+
+}  // namespace docsift::testing

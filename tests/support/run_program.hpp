@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace docsift::testing {
+
+// A folder of its own for a test, removed with everything in it when the test ends.
+struct temp_dir {
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+
+  // Writes `bytes` to the file `name` in the folder; returns its path.
+  std::string write(const std::string& name, std::string_view bytes) const;
+
+  std::filesystem::path path;
+};
+
+// Reads a whole file as bytes.
+std::string read_file(const std::filesystem::path& path);
+
+// Where the program's standard output goes.
+enum class output_to {
+  capture,      // a file read back into run_result::out
+  path,         // the file named by run_options::stdout_path
+  closed,       // nowhere: descriptor 1 is closed
+  broken_pipe,  // a pipe whose reading end is already closed
+};
+
+struct run_options {
+  std::filesystem::path directory = ".";  // working directory of the run
+  output_to stdout_mode = output_to::capture;
+  std::string stdout_path;
+};
+
+// Runs in `directory`, standard output captured; `stdout_mode` other than that.
+run_options in(const std::filesystem::path& directory, output_to stdout_mode = output_to::capture,
+               const std::string& stdout_path = {});
+
+struct run_result {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 when a signal ended the run
+  int signal = 0;   // the signal that ended the run, or 0
+};
+
+// Runs `program` with `arguments` and waits for it.
+run_result run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const run_options& options = {});
+
+// Runs the docsift binary under test.
+run_result run_docsift(const std::vector<std::string>& arguments, const run_options& options = {});
+
+}  // namespace docsift::testing
