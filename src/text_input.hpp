@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -27,9 +29,19 @@ struct text_reader {
   // Reads from `source` through `block`, which must hold at least min_block bytes.
   text_reader(byte_source& source, std::span<char> block);
 
-  // The next piece, valid until the next call; nothing once the text has ended or a read
-  // has failed and every byte read before the failure has been handed out.
-  std::optional<std::string_view> next_piece();
+  // The text of the next piece, valid until the next call: the piece up to its first NUL
+  // byte, if it holds one. Nothing once the text has ended, or once a read has failed and
+  // every byte read before the failure has been handed out.
+  std::optional<std::string_view> next_piece() {
+    // The common case, inline: a whole short line is in the block.
+    if (const std::size_t length = line_piece_length()) return take(length);
+    return next_piece_across_reads();
+  }
+
+  // Discards pieces up to the next one that begins with `marker`, a text of no more than
+  // max_piece bytes without a newline, and returns that one; nothing where the text ends
+  // first. The same as calling next_piece() until a piece begins with `marker`, only faster.
+  std::optional<std::string_view> next_piece_beginning_with(std::string_view marker);
 
   // Whether a read from the source has failed; once set, it stays set.
   bool failed() const { return read_failed_; }
@@ -38,14 +50,40 @@ struct text_reader {
   bool at_end() const { return at_end_; }
 
  private:
-  std::string_view take(std::size_t length);
+  std::optional<std::string_view> next_piece_across_reads();
+
+  // The length of the next piece if a newline ends it within the block, or 0.
+  std::size_t line_piece_length() const {
+    const char* start = block_.data() + next_;
+    const void* newline = std::memchr(start, '\n', std::min(filled_ - next_, max_piece));
+    return newline == nullptr
+               ? 0
+               : static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
+  }
+
+  // Hands out the next `length` bytes as a piece. NUL bytes are rare, so the next one is
+  // looked for only once the one before it has been passed.
+  std::string_view take(std::size_t length) {
+    const std::size_t start = next_;
+    next_ += length;
+    std::size_t text_end = next_;
+    if (next_nul_ < next_) {
+      text_end = next_nul_;
+      next_nul_ = find_nul(next_);
+    }
+    return {block_.data() + start, text_end - start};
+  }
+
+  bool skip_to_piece_beginning_with(std::string_view marker);
   void refill();
   std::size_t clean(char* bytes, std::size_t length);
+  std::size_t find_nul(std::size_t from) const;
 
   byte_source& source_;
   std::span<char> block_;
-  std::size_t next_ = 0;    // first byte not yet handed out
-  std::size_t filled_ = 0;  // end of the cleaned bytes in the block
+  std::size_t next_ = 0;      // first byte not yet handed out
+  std::size_t filled_ = 0;    // end of the cleaned bytes in the block
+  std::size_t next_nul_ = 0;  // first NUL byte at or after next_, or filled_ if there is none
   bool source_done_ = false;
   bool read_failed_ = false;
   bool at_end_ = false;

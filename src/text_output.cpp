@@ -7,7 +7,7 @@ namespace docsift {
 text_output::text_output(byte_sink& sink, std::span<char> buffer, buffering mode)
     : sink_(sink), buffer_(buffer), mode_(buffer.empty() ? buffering::none : mode) {}
 
-void text_output::write(std::string_view text) {
+void text_output::write_through(std::string_view text) {
   if (failed_ || text.empty()) return;
   if (text.size() > buffer_.size() - held_) {
     flush();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -27,7 +28,16 @@ struct text_output {
   text_output(byte_sink& sink, std::span<char> buffer, buffering mode);
 
   // Writes `text`, or holds it for a later flush.
-  void write(std::string_view text);
+  void write(std::string_view text) {
+    // The common case, inline: a short text into a block buffer with room for it. After a
+    // failure it only fills the buffer, which is never sent.
+    if (mode_ == buffering::block && text.size() <= buffer_.size() - held_) {
+      std::memcpy(buffer_.data() + held_, text.data(), text.size());
+      held_ += text.size();
+    } else {
+      write_through(text);
+    }
+  }
 
   // Passes everything held on to the sink.
   void flush();
@@ -36,6 +46,7 @@ struct text_output {
   bool failed() const { return failed_; }
 
  private:
+  void write_through(std::string_view text);
   void send(std::string_view bytes);
 
   byte_sink& sink_;

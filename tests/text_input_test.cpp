@@ -73,7 +73,7 @@ TEST(TextReader, CutsTextIntoPieces) {
        "\x1a"
        "a\n",
        {}},
-      {"NUL is an ordinary byte", "a\0b\n\0"s, {"a\0b\n"s, "\0"s}},
+      {"a NUL ends the text, not the piece", "a\0b\nc\n\0\0d"s, {"a", "c\n", ""}},
       {"failure cuts the piece short", "abc\ndef\nghi", {"abc\n", "de"}, 6},
       {"failure before any byte", "abc\n", {}, 0},
       {"failure in a long line", x255 + x255, {x255, "xxx"}, 258},
@@ -89,6 +89,59 @@ TEST(TextReader, CutsTextIntoPieces) {
         EXPECT_EQ(result.failed, fails);
         EXPECT_EQ(result.at_end, !fails);
         EXPECT_LE(result.reads_after_end, 1u) << "the source was read again after its end";
+      }
+    }
+  }
+}
+
+struct marker_case {
+  const char* name;
+  std::string raw;
+  std::vector<std::string> found;  // every piece that begins with the marker, in order
+};
+
+// Looking for the marker must find exactly the pieces that begin with it, wherever they
+// fall in reads and blocks, and nothing that merely holds it.
+TEST(TextReader, FindsTheMarkerOnlyWherePiecesStart) {
+  const std::string m = "<mark>";
+  const std::string x255 = repeat('x', 255);
+  const std::vector<marker_case> cases = {
+      {"at line starts", "a\n<mark>1\nb<mark>\n<mark>2", {"<mark>1\n", "<mark>2"}},
+      {"first in the text", "<mark>\n", {"<mark>\n"}},
+      {"piece starts in a long line",
+       repeat('y', 255) + "<mark>" + repeat('y', 249) + "<mark>A" + repeat('y', 248) + "<mark>B\n",
+       {"<mark>" + repeat('y', 249), "<mark>A" + repeat('y', 248), "<mark>B\n"}},
+      {"one byte off a piece start",
+       repeat('y', 256) + "<mark>\n" + repeat('y', 254) + "<mark>\n",
+       {}},
+      {"after carriage returns", "\r\r" + repeat('y', 255) + "<ma\r\rrk>\r\n", {"<mark>\n"}},
+      {"a NUL ends its text", "<mark>\0tail\n"s, {"<mark>"}},
+      {"a NUL inside it", "<ma\0rk>\n"s, {}},
+      {"cut by the end of the text", "x\n<mar", {}},
+      {"many on one long line, none where a piece starts",
+       "z" +
+           [] {
+             std::string many;
+             for (int i = 0; i < 2000; ++i)
+               many += "<mark>";
+             return many;
+           }(),
+       {}},
+  };
+  for (const marker_case& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{300}, SIZE_MAX}) {
+      for (std::size_t block_size : {min_block, std::size_t{777}, std::size_t{4096}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << ", chunk " << chunk << ", block " << block_size);
+        memory_source source(c.raw, chunk);
+        std::vector<char> block(block_size);
+        text_reader reader(source, block);
+        std::vector<std::string> found;
+        while (auto piece = reader.next_piece_beginning_with(m))
+          found.emplace_back(*piece);
+        EXPECT_EQ(found, c.found);
+        EXPECT_TRUE(reader.at_end());
+        EXPECT_FALSE(reader.failed());
       }
     }
   }
