@@ -69,16 +69,15 @@ std::optional<std::string_view> text_reader::next_piece_beginning_with(std::stri
 // piece start, whose piece may still turn out to begin with the marker once more is read.
 bool text_reader::skip_to_piece_beginning_with(std::string_view marker) {
   const char* const block = block_.data();
-  // A piece start with no newline between it and `scanned`; only what lies behind the
-  // previous position looked at is scanned again, so long lines cost no more than short.
+  // A piece start with no newline between it and `scanned`. Only what lies between the
+  // previous position looked at and the next is looked at, so a long line costs no more
+  // than short ones: it holds no newline, and short lines end close behind any position.
   std::size_t line_start = next_;
   std::size_t scanned = next_;
   auto follow_lines_to = [&](std::size_t at) {
-    for (std::size_t i = at; i > scanned; --i) {
-      if (block[i - 1] == '\n') {
-        line_start = i;
-        break;
-      }
+    if (std::memchr(block + scanned, '\n', at - scanned) != nullptr) {
+      line_start = at;
+      while (block[line_start - 1] != '\n') --line_start;
     }
     scanned = at;
   };
