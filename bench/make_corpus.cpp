@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
     else if (suffix == "G")
       size <<= 30;
     else if (!suffix.empty() || size == 0) {
-      std::fprintf(stderr, "usage: make_corpus [--long-line] [size[K|M|G]]\n");
+      static_cast<void>(std::fputs("usage: make_corpus [--long-line] [size[K|M|G]]\n", stderr));
       return 2;
     }
   }

@@ -24,7 +24,7 @@ struct memory_source final : byte_source {
 };
 
 struct discarding_sink final : byte_sink {
-  std::ptrdiff_t write_some(const char*, std::size_t size) override {
+  std::ptrdiff_t write_some(const char* /*from*/, std::size_t size) override {
     written += size;
     return static_cast<std::ptrdiff_t>(size);
   }
@@ -42,11 +42,13 @@ const std::string& corpus(bench::corpus_shape shape) {
 
 void extract(benchmark::State& state, bench::corpus_shape shape) {
   const std::string& input = corpus(shape);
-  std::vector<char> block(128 * 1024), buffer(128 * 1024);
+  std::vector<char> block(std::size_t{128} * 1024);
+  std::vector<char> buffer(std::size_t{128} * 1024);
   for (auto _ : state) {
     memory_source source(input);
     text_reader reader(source, block);
-    discarding_sink out_sink, err_sink;
+    discarding_sink out_sink;
+    discarding_sink err_sink;
     text_output out(out_sink, buffer, buffering::block);
     text_output errors(err_sink, {}, buffering::none);
     benchmark::DoNotOptimize(extract_sections(reader, "corpus", out, errors));

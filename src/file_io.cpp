@@ -60,7 +60,9 @@ bool descriptor_sink::is_terminal() const {
 }
 
 bool descriptor_sink::close() {
-  return ::close(descriptor_) == 0 || errno == EINTR;
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  return ::close(descriptor) == 0 || errno == EINTR;
 }
 
 }  // namespace docsift

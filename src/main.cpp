@@ -16,8 +16,8 @@ namespace {
 using namespace docsift;
 
 // Large enough that a big file costs few system calls, small enough to stay in cache.
-constexpr std::size_t input_block_size = 128 * 1024;
-constexpr std::size_t output_buffer_size = 128 * 1024;
+constexpr std::size_t input_block_size = std::size_t{128} * 1024;
+constexpr std::size_t output_buffer_size = std::size_t{128} * 1024;
 
 void show_usage(text_output& errors) {
   errors.write("\nDOCSIFT " DOCSIFT_VERSION

@@ -77,7 +77,8 @@ bool text_reader::skip_to_piece_beginning_with(std::string_view marker) {
   auto follow_lines_to = [&](std::size_t at) {
     if (std::memchr(block + scanned, '\n', at - scanned) != nullptr) {
       line_start = at;
-      while (block[line_start - 1] != '\n') --line_start;
+      while (block[line_start - 1] != '\n')
+        --line_start;
     }
     scanned = at;
   };

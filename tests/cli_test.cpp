@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "expected_output.hpp"
 #include "reference_model.hpp"
 #include "run_program.hpp"
 
@@ -15,9 +16,6 @@ namespace {
 
 using namespace docsift::testing;
 
-const std::string trailer = "\n\n\n\n\n";
-const std::string sep =
-    "\n\n\n     --------------------------------------------------------------------------\n";
 const std::string usage =
     "\nDOCSIFT 1.0.0: manual-section extractor, copyright (c) 2026 the docsift developers,\n"
     "free software under the MIT licence; see the LICENSE file.\n\n"
@@ -26,10 +24,6 @@ const std::string usage =
     "to standard output, five spaces in, each closed by a rule of dashes.\n"
     "\nUsage: DOCSIFT sourcefile [...]\n\n";
 
-std::string not_opened(const std::string& name) {
-  return "\nCould not open " + name + "\n";
-}
-
 // The source files every case can name: a.c and b.c have a section each, plain.c none.
 const std::vector<std::pair<std::string, std::string>> files = {
     {"a.c", "int a;\n/*man-start*\nalpha\n**man-end\n"},
@@ -37,8 +31,8 @@ const std::vector<std::pair<std::string, std::string>> files = {
     {"plain.c", "int plain;\n"},
     {"-", "/*man-start*\nnamed dash\n**man-end\n"},
 };
-const std::string alpha = "     alpha\n" + sep;
-const std::string beta = "     beta\n" + sep;
+const std::string alpha = body("alpha\n") + separator;
+const std::string beta = body("beta\n") + separator;
 
 struct cli_case {
   const char* name;
@@ -80,7 +74,7 @@ TEST(Cli, RunsAsTheCommandLineSays) {
        alpha + trailer,
        not_opened("dir") + not_opened("."),
        0},
-      {"a dash is a file name", {"-"}, "     named dash\n" + sep + trailer, "", 0},
+      {"a dash is a file name", {"-"}, body("named dash\n") + separator + trailer, "", 0},
       {"a name is printed as given",
        {"./dir/../nothing%s.c"},
        trailer,

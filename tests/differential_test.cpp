@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_output.hpp"
 #include "memory_streams.hpp"
 #include "reference_model.hpp"
 #include "run_program.hpp"
@@ -121,22 +122,27 @@ TEST(Differential, BinaryAgreesWithThePlainReading) {
 }
 
 // In memory the same inputs can also arrive in reads of any size through blocks of any
-// size, which moves every piece boundary across every read boundary.
+// size, which moves every piece boundary across every read boundary; and a read can fail
+// anywhere.
 TEST(Differential, ScannerAgreesAtEveryReadBoundary) {
   source_generator generate(1213);
   for (int run = 0; run < 5000; ++run) {
     const std::string input = generate.file();
-    memory_source source(input, 1 + generate.below(600));
+    const std::size_t readable = generate.one_in(4) ? generate.below(input.size() + 1) : SIZE_MAX;
+    memory_source source(input, 1 + generate.below(600), readable);
     std::vector<char> block(docsift::min_block + generate.below(1500));
     docsift::text_reader reader(source, block);
-    memory_sink out_sink, err_sink;
+    memory_sink out_sink;
+    memory_sink err_sink;
     std::vector<char> buffer(1 + generate.below(300));
     docsift::text_output out(out_sink, buffer, docsift::buffering::block);
     docsift::text_output errors(err_sink, {}, docsift::buffering::none);
-    ASSERT_TRUE(docsift::extract_sections(reader, "f.c", out, errors));
+    const bool finished = docsift::extract_sections(reader, "f.c", out, errors);
     out.flush();
-    ASSERT_EQ(out_sink.written, reference_sections(input)) << "run " << run;
-    ASSERT_EQ(err_sink.written, "");
+    const reference_scan expected = reference_sections(input, readable);
+    ASSERT_EQ(out_sink.written, expected.out) << "run " << run;
+    ASSERT_EQ(finished, !expected.read_failed) << "run " << run;
+    ASSERT_EQ(err_sink.written, expected.read_failed ? read_error("f.c") : "") << "run " << run;
   }
 }
 

@@ -5,15 +5,12 @@
 #include <csignal>
 #include <string>
 
+#include "expected_output.hpp"
 #include "run_program.hpp"
 
 namespace {
 
 using namespace docsift::testing;
-
-const std::string write_error = "*** Error writing standard output.  Exiting.\n";
-const std::string sep =
-    "\n\n\n     --------------------------------------------------------------------------\n";
 
 struct fault_test : ::testing::Test {
   void SetUp() override {
@@ -34,7 +31,7 @@ TEST_F(fault_test, FullDisk) {
         run_docsift({file, "missing.c"}, in(dir.path, output_to::path, "/dev/full"));
     EXPECT_EQ(result.status, 1);
     // big.c fills the buffer and fails before missing.c is reached; a.c fails at the end.
-    const std::string missing = std::string(file) == "a.c" ? "\nCould not open missing.c\n" : "";
+    const std::string missing = std::string(file) == "a.c" ? not_opened("missing.c") : "";
     EXPECT_EQ(result.err, missing + write_error);
   }
 }
@@ -55,20 +52,28 @@ TEST_F(fault_test, ReaderGoneAway) {
   EXPECT_EQ(result.err, "");
 }
 
+// `docsift big.c | head -c 1`: once the reader has gone, the run ends at the next write.
+TEST_F(fault_test, ReaderLeavesEarly) {
+  const run_result result =
+      run_docsift({"big.c", "big.c", "big.c"}, in(dir.path, output_to::early_close));
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.signal, SIGPIPE);
+  EXPECT_EQ(result.err, "");
+}
+
 // Reading /proc/self/mem fails at once: a real read error after earlier output.
 TEST_F(fault_test, ReadErrorEndsTheRunAfterEarlierOutput) {
   const run_result result =
       run_docsift({"a.c", "missing.c", "/proc/self/mem", "a.c"}, in(dir.path));
-  EXPECT_EQ(result.out, "     alpha\n" + sep);
-  EXPECT_EQ(result.err,
-            "\nCould not open missing.c\n*** Error reading /proc/self/mem.  Exiting.\n");
+  EXPECT_EQ(result.out, body("alpha\n") + separator);
+  EXPECT_EQ(result.err, not_opened("missing.c") + read_error("/proc/self/mem"));
   EXPECT_EQ(result.status, 1);
 }
 
 TEST_F(fault_test, DeviceAndDirectoryInputs) {
   const run_result result = run_docsift({"/dev/null", "/", "a.c"}, in(dir.path));
-  EXPECT_EQ(result.out, "     alpha\n" + sep + "\n\n\n\n\n");
-  EXPECT_EQ(result.err, "\nCould not open /\n");
+  EXPECT_EQ(result.out, body("alpha\n") + separator + trailer);
+  EXPECT_EQ(result.err, not_opened("/"));
   EXPECT_EQ(result.status, 0);
 }
 

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "expected_output.hpp"
 #include "memory_streams.hpp"
 
 namespace {
 
 using namespace docsift;
 using namespace std::string_literals;
+using docsift::testing::body;
 using docsift::testing::memory_sink;
 using docsift::testing::memory_source;
 
@@ -26,7 +28,8 @@ scan_result scan(std::string_view input, std::size_t fail_at = SIZE_MAX) {
   memory_source source(input, 7, fail_at);
   std::vector<char> block(min_block);
   text_reader reader(source, block);
-  memory_sink out_sink, err_sink;
+  memory_sink out_sink;
+  memory_sink err_sink;
   std::vector<char> buffer(64);
   text_output out(out_sink, buffer, buffering::block);
   text_output errors(err_sink, {}, buffering::none);
@@ -38,10 +41,7 @@ scan_result scan(std::string_view input, std::size_t fail_at = SIZE_MAX) {
   return result;
 }
 
-std::string body(std::string_view text) {
-  return std::string(body_indent) + std::string(text);
-}
-const std::string sep(separator);
+const std::string& sep = docsift::testing::separator;
 const std::string x255(255, 'x');
 
 struct scan_case {
@@ -49,11 +49,6 @@ struct scan_case {
   std::string input;
   std::string out;
 };
-
-TEST(ExtractSections, Layout) {
-  EXPECT_EQ(separator.size(), 83u);
-  EXPECT_EQ(separator.substr(8, 74), std::string(74, '-'));
-}
 
 TEST(ExtractSections, CopiesWhatStandsBetweenTheMarkers) {
   const std::vector<scan_case> cases = {
@@ -127,7 +122,7 @@ TEST(ExtractSections, CopiesWhatStandsBetweenTheMarkers) {
 // A failed read ends the scan with the diagnostic, after everything read before it has
 // been written and without a separator for the section it broke into.
 TEST(ExtractSections, StopsAtAReadError) {
-  const std::string diagnostic = "*** Error reading some/file.c.  Exiting.\n";
+  const std::string diagnostic = docsift::testing::read_error("some/file.c");
   const std::string input = "int x;\n/*man-start*\nabc\ndef\n**man-end\nint y;\n";
   struct error_case {
     const char* name;
@@ -158,7 +153,8 @@ TEST(ExtractSections, StopsWhenOutputFails) {
   memory_source source(input);
   std::vector<char> block(4096);
   text_reader reader(source, block);
-  memory_sink out_sink(SIZE_MAX, 100), err_sink;
+  memory_sink out_sink(SIZE_MAX, 100);
+  memory_sink err_sink;
   std::vector<char> buffer(256);
   text_output out(out_sink, buffer, buffering::block);
   text_output errors(err_sink, {}, buffering::none);

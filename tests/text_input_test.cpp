@@ -51,7 +51,8 @@ struct piece_case {
 // Every case is read through several chunk and block sizes, so that pieces straddle reads
 // and blocks at every offset the case allows.
 TEST(TextReader, CutsTextIntoPieces) {
-  const std::string x254 = repeat('x', 254), x255 = repeat('x', 255);
+  const std::string x254 = repeat('x', 254);
+  const std::string x255 = repeat('x', 255);
   const std::vector<piece_case> cases = {
       {"empty", "", {}},
       {"lines", "a\nbc\n\n", {"a\n", "bc\n", "\n"}},

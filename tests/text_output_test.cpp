@@ -72,6 +72,7 @@ TEST(TextOutput, AFailedWriteIsRememberedAndLaterTextDropped) {
   out.write("and more text");
   out.flush();
   EXPECT_TRUE(out.failed());
+  // cppcheck-suppress knownConditionTrueFalse ; the writes above go through `out`
   EXPECT_EQ(sink.writes, writes) << "wrote again after a failure";
   EXPECT_EQ(sink.written, "01234");
 }

@@ -15,11 +15,21 @@ bool starts_with(const std::string& text, const std::string& marker) {
 }  // namespace
 
 std::string reference_sections(std::string_view raw) {
-  // Text reading: carriage returns vanish and a Ctrl-Z ends the file.
+  return reference_sections(raw, raw.size() + 1).out;
+}
+
+reference_scan reference_sections(std::string_view raw, std::size_t readable) {
+  // Text reading: carriage returns vanish and a Ctrl-Z ends the file. A failed read ends
+  // it too, unless the text has ended before.
+  reference_scan scan;
   std::string text;
-  for (char byte : raw) {
-    if (byte == '\x1a') break;
-    if (byte != '\r') text += byte;
+  scan.read_failed = readable <= raw.size();
+  for (std::size_t i = 0; i < raw.size() && i < readable; ++i) {
+    if (raw[i] == '\x1a') {
+      scan.read_failed = false;
+      break;
+    }
+    if (raw[i] != '\r') text += raw[i];
   }
 
   // Pieces: up to 255 bytes, ending after a newline.
@@ -36,7 +46,7 @@ std::string reference_sections(std::string_view raw) {
 
   const std::string rule(74, '-');
   const std::string separator = "\n\n\n     " + rule + "\n";
-  std::string out;
+  std::string& out = scan.out;
   bool in_section = false;
   for (const std::string& whole : pieces) {
     std::string piece_text;
@@ -53,8 +63,9 @@ std::string reference_sections(std::string_view raw) {
       out += "     " + piece_text;
     }
   }
-  if (in_section) out += separator;
-  return out;
+  // The end of the file closes a section; a failed read does not.
+  if (in_section && !scan.read_failed) out += separator;
+  return scan;
 }
 
 reference_run reference_docsift(const std::vector<reference_file>& files) {

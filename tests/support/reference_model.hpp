@@ -12,6 +12,13 @@ namespace docsift::testing {
 // so that it can be trusted to judge the real thing.
 std::string reference_sections(std::string_view raw);
 
+// The same for a file whose reading fails once `readable` of its raw bytes have been read.
+struct reference_scan {
+  std::string out;
+  bool read_failed = false;  // the failure was met: the text did not end before it
+};
+reference_scan reference_sections(std::string_view raw, std::size_t readable);
+
 // A named file of a run; no contents stands for a file that does not open.
 struct reference_file {
   std::string name;

@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace docsift::testing {
 
@@ -22,15 +26,20 @@ namespace {
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void exec_child(const std::string& program, std::vector<char*>& argv,
                              const run_options& options, int out_fd, int err_fd) {
-  signal(SIGPIPE, SIG_DFL);
+  if (signal(SIGPIPE, SIG_DFL) == SIG_ERR) _exit(126);
   if (chdir(options.directory.c_str()) != 0) _exit(126);
+  if (options.max_open_files > 0) {
+    const rlimit limit{static_cast<rlim_t>(options.max_open_files),
+                       static_cast<rlim_t>(options.max_open_files)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+  }
   if (options.stdout_mode == output_to::closed) {
-    close(1);
+    static_cast<void>(close(1));
   } else if (dup2(out_fd, 1) < 0) {
     _exit(126);
   }
   if (dup2(err_fd, 2) < 0) _exit(126);
-  execv(program.c_str(), argv.data());
+  execvp(program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -68,6 +77,7 @@ run_result run_program(const std::string& program, const std::vector<std::string
   const std::string err_path = (capture.path / "stderr").string();
   const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   int out_fd = -1;
+  int reader_fd = -1;
   switch (options.stdout_mode) {
     case output_to::capture:
       out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -77,10 +87,15 @@ run_result run_program(const std::string& program, const std::vector<std::string
       break;
     case output_to::closed:
       break;
-    case output_to::broken_pipe: {
+    case output_to::broken_pipe:
+    case output_to::early_close: {
       int ends[2];
       if (pipe2(ends, O_CLOEXEC) != 0) fail_system("pipe2");
-      close(ends[0]);
+      if (options.stdout_mode == output_to::broken_pipe) {
+        close(ends[0]);
+      } else {
+        reader_fd = ends[0];
+      }
       out_fd = ends[1];
       break;
     }
@@ -101,12 +116,27 @@ run_result run_program(const std::string& program, const std::vector<std::string
   if (child == 0) exec_child(program, argv, options, out_fd, err_fd);
   if (out_fd >= 0) close(out_fd);
   close(err_fd);
-
-  int wait_status = 0;
-  while (waitpid(child, &wait_status, 0) < 0) {
-    if (errno != EINTR) fail_system("waitpid");
+  if (reader_fd >= 0) {
+    char byte;
+    while (read(reader_fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(reader_fd);
   }
+
   run_result result;
+  int wait_status = 0;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  for (;;) {
+    const pid_t done = waitpid(child, &wait_status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) fail_system("waitpid");
+    if (std::chrono::steady_clock::now() > deadline && !result.timed_out) {
+      result.timed_out = true;
+      kill(child, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   if (WIFEXITED(wait_status)) {
     result.status = WEXITSTATUS(wait_status);
   } else if (WIFSIGNALED(wait_status)) {
@@ -126,8 +156,23 @@ run_options in(const std::filesystem::path& directory, output_to stdout_mode,
   return options;
 }
 
+std::string docsift_binary() {
+  return DOCSIFT_BINARY;
+}
+
 run_result run_docsift(const std::vector<std::string>& arguments, const run_options& options) {
-  return run_program(DOCSIFT_BINARY, arguments, options);
+  const char* wrapper = std::getenv("DOCSIFT_TEST_WRAPPER");
+  if (wrapper == nullptr || *wrapper == '\0')
+    return run_program(DOCSIFT_BINARY, arguments, options);
+  std::istringstream words(wrapper);
+  std::string program;
+  words >> program;
+  std::vector<std::string> wrapped;
+  for (std::string word; words >> word;)
+    wrapped.push_back(word);
+  wrapped.push_back(DOCSIFT_BINARY);
+  wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+  return run_program(program, wrapped, options);
 }
 
 }  // namespace docsift::testing

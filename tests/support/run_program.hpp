@@ -29,12 +29,15 @@ enum class output_to {
   path,         // the file named by run_options::stdout_path
   closed,       // nowhere: descriptor 1 is closed
   broken_pipe,  // a pipe whose reading end is already closed
+  early_close,  // a pipe whose reader takes one byte and goes away, as `| head -c 1` does
 };
 
 struct run_options {
   std::filesystem::path directory = ".";  // working directory of the run
   output_to stdout_mode = output_to::capture;
   std::string stdout_path;
+  int max_open_files = 0;     // the run's descriptor limit, or 0 to inherit it
+  int timeout_seconds = 300;  // a run still going then is killed: nothing may hang
 };
 
 // Runs in `directory`, standard output captured; `stdout_mode` other than that.
@@ -46,13 +49,18 @@ struct run_result {
   std::string err;
   int status = -1;  // exit status, or -1 when a signal ended the run
   int signal = 0;   // the signal that ended the run, or 0
+  bool timed_out = false;
 };
 
 // Runs `program` with `arguments` and waits for it.
 run_result run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const run_options& options = {});
 
-// Runs the docsift binary under test.
+// The docsift binary under test.
+std::string docsift_binary();
+
+// Runs the docsift binary under test; under the command in DOCSIFT_TEST_WRAPPER, such as
+// "valgrind -q --error-exitcode=1", where that is set.
 run_result run_docsift(const std::vector<std::string>& arguments, const run_options& options = {});
 
 }  // namespace docsift::testing
