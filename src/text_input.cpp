@@ -54,7 +54,7 @@ std::optional<std::string_view> text_reader::next_piece_beginning_with(std::stri
     if (skip_to_piece_beginning_with(marker)) return next_piece();
     if (source_done_) {
       // What is left is less than a piece and holds no marker.
-      next_ = next_nul_ = filled_;
+      skip_to(filled_);
       at_end_ = !read_failed_;
       return std::nullopt;
     }
@@ -88,8 +88,7 @@ bool text_reader::skip_to_piece_beginning_with(std::string_view marker) {
     const std::size_t at = static_cast<std::size_t>(found - block);
     follow_lines_to(at);
     if ((at - line_start) % max_piece == 0) {
-      next_ = at;
-      if (next_nul_ < next_) next_nul_ = find_nul(next_);
+      skip_to(at);
       return true;
     }
     // No piece starts before the next newline or the next max_piece step of this line.
@@ -100,9 +99,14 @@ bool text_reader::skip_to_piece_beginning_with(std::string_view marker) {
                : static_cast<std::size_t>(static_cast<const char*>(newline) - block) + 1;
   }
   follow_lines_to(filled_);
-  next_ = line_start + (filled_ - line_start) / max_piece * max_piece;
-  if (next_nul_ < next_) next_nul_ = find_nul(next_);
+  skip_to(line_start + (filled_ - line_start) / max_piece * max_piece);
   return false;
+}
+
+// Moves past unread bytes without handing them out.
+void text_reader::skip_to(std::size_t position) {
+  next_ = position;
+  if (next_nul_ < next_) next_nul_ = find_nul(next_);
 }
 
 std::size_t text_reader::find_nul(std::size_t from) const {

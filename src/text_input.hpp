@@ -75,6 +75,7 @@ struct text_reader {
   }
 
   bool skip_to_piece_beginning_with(std::string_view marker);
+  void skip_to(std::size_t position);
   void refill();
   std::size_t clean(char* bytes, std::size_t length);
   std::size_t find_nul(std::size_t from) const;
