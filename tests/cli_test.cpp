@@ -3,7 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>  // openpty
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +137,58 @@ TEST(Cli, ExamplesManual) {
   EXPECT_EQ(result.out, expected);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
+}
+
+// Reads from `terminal` until `wanted` bytes have come or `patience` has passed.
+std::string read_terminal(int terminal, std::size_t wanted, std::chrono::seconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  std::string seen;
+  while (seen.size() < wanted) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{terminal, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    char bytes[256];
+    const ssize_t count = read(terminal, bytes, std::min(sizeof bytes, wanted - seen.size()));
+    if (count <= 0) break;
+    seen.append(bytes, static_cast<std::size_t>(count));
+  }
+  return seen;
+}
+
+// On a terminal the manual comes a line at a time: a section line read from a pipe that is
+// still open shows at once, not when the pipe closes.
+TEST(Cli, TerminalSeesEachLineAtOnce) {
+  int terminal = -1;
+  int terminal_end = -1;
+  ASSERT_EQ(openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(terminal_end, &raw), 0);
+  cfmakeraw(&raw);  // newlines as they are written, not as CR LF
+  ASSERT_EQ(tcsetattr(terminal_end, TCSANOW, &raw), 0);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+
+  run_options options = in(".", output_to::descriptor);
+  options.stdout_descriptor = terminal_end;
+  options.stdin_mode = input_from::descriptor;
+  options.stdin_descriptor = pipe_ends[0];
+  std::future<run_result> run =
+      std::async(std::launch::async, [&options] { return run_docsift({"/dev/stdin"}, options); });
+
+  const std::string first = "/*man-start*\nfirst line\n";
+  EXPECT_EQ(write(pipe_ends[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const std::string line = body("first line\n");
+  EXPECT_EQ(read_terminal(terminal, line.size(), std::chrono::seconds(30)), line);
+
+  close(pipe_ends[1]);
+  const run_result result = run.get();
+  const std::string rest = separator + trailer;
+  EXPECT_EQ(read_terminal(terminal, rest.size(), std::chrono::seconds(30)), rest);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  for (const int descriptor : {terminal, terminal_end, pipe_ends[0]})
+    close(descriptor);
 }
 
 }  // namespace

@@ -62,12 +62,30 @@ struct source_generator {
       case 2:
         return markers[below(markers.size())];
       case 3: {
-        // Long lines around the piece limit, some with a marker where a piece begins.
+        // Long lines around the piece limit, with markers, real ones and false hits, at a
+        // piece start, a byte either side of one, or anywhere inside a piece; several to a
+        // line, so that a false hit is often followed by a real marker at the next start.
         static const std::size_t lengths[] = {254, 255, 256, 509, 510, 511, 1000};
         std::string long_line = text(lengths[below(std::size(lengths))]);
-        if (one_in(3)) {
-          const std::size_t at = one_in(2) ? 255 : 510;
-          if (at < long_line.size()) long_line.insert(at, markers[below(8)]);
+        for (std::size_t count = below(5); count > 0; --count) {
+          const std::size_t piece_start = docsift::max_piece * below(long_line.size() / 255 + 1);
+          std::size_t at = piece_start;
+          switch (below(4)) {
+            case 0:
+              at = piece_start == 0 ? 0 : piece_start - 1;
+              break;
+            case 1:
+              at = piece_start + 1;
+              break;
+            case 2:
+              at = piece_start + below(docsift::max_piece);
+              break;
+            default:
+              break;
+          }
+          // Written over the text, so that markers placed earlier keep their offsets.
+          const std::string& marker = markers[below(8)];
+          if (at < long_line.size()) long_line.replace(at, marker.size(), marker);
         }
         return long_line;
       }

@@ -36,13 +36,34 @@ TEST_F(fault_test, FullDisk) {
   }
 }
 
+// A closed standard stream stays closed for the sources too: a source cannot take its
+// descriptor, so /dev/stdout still names standard output, not "a file that does not open".
 TEST_F(fault_test, StandardOutputClosed) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, std::vector<std::string>{"a.c", "a.c"}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{"a.c", "a.c"},
+        std::vector<std::string>{"a.c", "/dev/stdout"}}) {
     const run_result result = run_docsift(arguments, in(dir.path, output_to::closed));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, write_error);
   }
+}
+
+TEST_F(fault_test, StandardInputClosed) {
+  run_options options = in(dir.path);
+  options.stdin_mode = input_from::closed;
+  const run_result result = run_docsift({"/dev/stdin", "a.c"}, options);
+  EXPECT_EQ(result.out, body("alpha\n") + separator + trailer);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Every write went through, but the close of standard output says the data was lost.
+TEST_F(fault_test, FailedCloseOfStandardOutput) {
+  run_options options = in(dir.path);
+  options.preload = CLOSE_FAILS;
+  const run_result result = run_docsift({"a.c"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, write_error);
 }
 
 // Like any filter, a reader that has gone away ends the run quietly.

@@ -144,24 +144,43 @@ TEST(ExtractSections, StopsAtAReadError) {
   }
 }
 
-// Once standard output has failed, nothing more can reach it: the scan stops instead of
-// reading the rest of the file for nothing.
+// Once standard output has failed, nothing more can reach it: the scan stops at the failed
+// write, whichever write that is, instead of reading the rest of the file for nothing.
 TEST(ExtractSections, StopsWhenOutputFails) {
-  std::string input;
-  for (int i = 0; i < 2000; ++i)
-    input += "/*man-start*\nsome text\n**man-end\n";
-  memory_source source(input);
-  std::vector<char> block(4096);
-  text_reader reader(source, block);
-  memory_sink out_sink(SIZE_MAX, 100);
-  memory_sink err_sink;
-  std::vector<char> buffer(256);
-  text_output out(out_sink, buffer, buffering::block);
-  text_output errors(err_sink, {}, buffering::none);
-  EXPECT_FALSE(extract_sections(reader, "f", out, errors));
-  EXPECT_TRUE(out.failed());
-  EXPECT_EQ(err_sink.written, "") << "reporting a failed write is the caller's business";
-  EXPECT_LT(source.position, input.size());
+  std::string short_sections;
+  std::string one_long_section = "/*man-start*\n";
+  std::string separator_last = "/*man-start*\nab\n**man-end\n";
+  for (int i = 0; i < 2000; ++i) {
+    short_sections += "/*man-start*\nsome text\n**man-end\n";
+    one_long_section += "some text\n";
+    separator_last += "int x;\n";
+  }
+  struct failure_case {
+    const char* name;
+    std::string input;
+    std::size_t fail_at;
+  };
+  const std::vector<failure_case> cases = {
+      {"many short sections", short_sections, 100},
+      {"inside one long section", one_long_section, 100},
+      // The body line stays in the buffer; the separator does not fit and sends it.
+      {"at the separator", separator_last, 0},
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory_source source(c.input);
+    std::vector<char> block(4096);
+    text_reader reader(source, block);
+    memory_sink out_sink(SIZE_MAX, c.fail_at);
+    memory_sink err_sink;
+    std::vector<char> buffer(64);
+    text_output out(out_sink, buffer, buffering::block);
+    text_output errors(err_sink, {}, buffering::none);
+    EXPECT_FALSE(extract_sections(reader, "f", out, errors));
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(err_sink.written, "") << "reporting a failed write is the caller's business";
+    EXPECT_LT(source.position, c.input.size());
+  }
 }
 
 }  // namespace

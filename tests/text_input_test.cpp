@@ -118,6 +118,7 @@ TEST(TextReader, FindsTheMarkerOnlyWherePiecesStart) {
       {"after carriage returns", "\r\r" + repeat('y', 255) + "<ma\r\rrk>\r\n", {"<mark>\n"}},
       {"a NUL ends its text", "<mark>\0tail\n"s, {"<mark>"}},
       {"a NUL inside it", "<ma\0rk>\n"s, {}},
+      {"a NUL before it", "a\0b\n<mark>\0c\n<mark>d\n"s, {"<mark>", "<mark>d\n"}},
       {"cut by the end of the text", "x\n<mar", {}},
       {"many on one long line, none where a piece starts",
        "z" +

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -25,7 +26,8 @@ namespace {
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void exec_child(const std::string& program, std::vector<char*>& argv,
-                             const run_options& options, int out_fd, int err_fd) {
+                             std::vector<char*>& envp, const run_options& options, int out_fd,
+                             int err_fd) {
   if (signal(SIGPIPE, SIG_DFL) == SIG_ERR) _exit(126);
   if (chdir(options.directory.c_str()) != 0) _exit(126);
   if (options.max_open_files > 0) {
@@ -33,13 +35,19 @@ namespace {
                        static_cast<rlim_t>(options.max_open_files)};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
   }
+  if (options.stdin_mode == input_from::closed) {
+    static_cast<void>(close(0));
+  } else if (options.stdin_mode == input_from::descriptor &&
+             dup2(options.stdin_descriptor, 0) < 0) {
+    _exit(126);
+  }
   if (options.stdout_mode == output_to::closed) {
     static_cast<void>(close(1));
   } else if (dup2(out_fd, 1) < 0) {
     _exit(126);
   }
   if (dup2(err_fd, 2) < 0) _exit(126);
-  execvp(program.c_str(), argv.data());
+  execvpe(program.c_str(), argv.data(), envp.data());
   _exit(127);
 }
 
@@ -87,6 +95,9 @@ run_result run_program(const std::string& program, const std::vector<std::string
       break;
     case output_to::closed:
       break;
+    case output_to::descriptor:
+      out_fd = fcntl(options.stdout_descriptor, F_DUPFD_CLOEXEC, 3);
+      break;
     case output_to::broken_pipe:
     case output_to::early_close: {
       int ends[2];
@@ -111,9 +122,22 @@ run_result run_program(const std::string& program, const std::vector<std::string
     argv.push_back(word.data());
   argv.push_back(nullptr);
 
+  // The test's own environment, with the preload added: built before fork, since the child
+  // may only make async-signal-safe calls.
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (options.preload.empty() || std::strncmp(*variable, "LD_PRELOAD=", 11) != 0)
+      variables.emplace_back(*variable);
+  }
+  if (!options.preload.empty()) variables.push_back("LD_PRELOAD=" + options.preload);
+  std::vector<char*> envp;
+  for (std::string& variable : variables)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
   const pid_t child = fork();
   if (child < 0) fail_system("fork");
-  if (child == 0) exec_child(program, argv, options, out_fd, err_fd);
+  if (child == 0) exec_child(program, argv, envp, options, out_fd, err_fd);
   if (out_fd >= 0) close(out_fd);
   close(err_fd);
   if (reader_fd >= 0) {

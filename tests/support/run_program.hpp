@@ -30,12 +30,24 @@ enum class output_to {
   closed,       // nowhere: descriptor 1 is closed
   broken_pipe,  // a pipe whose reading end is already closed
   early_close,  // a pipe whose reader takes one byte and goes away, as `| head -c 1` does
+  descriptor,   // run_options::stdout_descriptor, such as a pseudo-terminal
+};
+
+// Where the program's standard input comes from.
+enum class input_from {
+  inherited,   // the test's own
+  closed,      // nowhere: descriptor 0 is closed
+  descriptor,  // run_options::stdin_descriptor, such as a pipe the test writes into
 };
 
 struct run_options {
   std::filesystem::path directory = ".";  // working directory of the run
   output_to stdout_mode = output_to::capture;
   std::string stdout_path;
+  int stdout_descriptor = -1;
+  input_from stdin_mode = input_from::inherited;
+  int stdin_descriptor = -1;
+  std::string preload;        // a shared object loaded into the run first (LD_PRELOAD)
   int max_open_files = 0;     // the run's descriptor limit, or 0 to inherit it
   int timeout_seconds = 300;  // a run still going then is killed: nothing may hang
 };
