@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Times docsift against cat and the sed, mawk and perl one-liners people use instead, all
-# writing into a pipe, on generated corpora; reports peak resident memory too.
+# Times docsift against cat, against wc -l (the floor: read every byte once and look at it),
+# and against the sed, mawk and perl one-liners people use instead, all writing into a
+# pipe, on generated corpora; reports peak resident memory too.
 #
-#   bench/compare.sh [size]        size of each corpus, default 256M
+#   bench/compare.sh [size]        size of each large corpus, default 256M
+#
+# Cases: a tree of C-like sources in one file; one section that is a single line of the
+# whole size; a one-line source, where start-up is all there is; and about 3000 headers
+# of 8 KiB named in one run. Times are medians from one run of each case.
 #
 # Environment: RUNS (timed runs per command, default 10), SKIP_SLOW=1 to leave the
 # one-liners out on the long-line corpus (mawk alone takes minutes there).
@@ -22,19 +27,29 @@ cmake --build --preset bench >/dev/null
 mkdir -p "$corpora"
 sources=$corpora/sources-$size.c
 long_line=$corpora/long-line-$size.c
+one_line=$corpora/one-line.c
+headers=$corpora/headers
 [ -s "$sources" ] || "$build/bench/make_corpus" "$size" >"$sources"
 [ -s "$long_line" ] || "$build/bench/make_corpus" --long-line "$size" >"$long_line"
+[ -s "$one_line" ] || echo 'int answer = 42;' >"$one_line"
+if [ ! -d "$headers" ]; then
+  # 3000 headers of about 8 KiB, cut at line ends from a corpus of the same kind.
+  mkdir -p "$headers"
+  "$build/bench/make_corpus" 24M | (cd "$headers" && split -C 8192 -d -a 4 --additional-suffix=.h - h)
+fi
+header_files=$(find "$headers" -name '*.h' | sort | tr '\n' ' ')
+header_count=$(find "$headers" -name '*.h' | wc -l)
 
-# Each tool as a command over the file FILE: same markers, marker lines dropped, same indent.
-tools=(cat docsift sed mawk perl)
+# Each tool as a command over FILES: same markers, marker lines dropped, same indent.
 command_for() {
-  local file=$2
+  local files=$2
   case $1 in
-    cat) echo "cat $file" ;;
-    docsift) echo "$build/docsift $file" ;;
-    sed) echo "sed -n '/^\\/\\*man-start\\*/,/^\\*\\*man-end/{/^\\/\\*man-start\\*/d;/^\\*\\*man-end/d;s/^/     /;p}' $file" ;;
-    mawk) echo "mawk '/^\\*\\*man-end/{f=0} f{print \"     \" \$0} /^\\/\\*man-start\\*/{f=1}' $file" ;;
-    perl) echo "perl -ne 'if (/^\\*\\*man-end/) {\$f=0} elsif (\$f) {print \"     \$_\"} elsif (/^\\/\\*man-start\\*/) {\$f=1}' $file" ;;
+    cat) echo "cat $files" ;;
+    wc) echo "wc -l $files" ;;
+    docsift) echo "$build/docsift $files" ;;
+    sed) echo "sed -n '/^\\/\\*man-start\\*/,/^\\*\\*man-end/{/^\\/\\*man-start\\*/d;/^\\*\\*man-end/d;s/^/     /;p}' $files" ;;
+    mawk) echo "mawk '/^\\*\\*man-end/{f=0} f{print \"     \" \$0} /^\\/\\*man-start\\*/{f=1}' $files" ;;
+    perl) echo "perl -ne 'if (/^\\*\\*man-end/) {\$f=0} elsif (\$f) {print \"     \$_\"} elsif (/^\\/\\*man-start\\*/) {\$f=1}' $files" ;;
   esac
 }
 
@@ -44,27 +59,31 @@ peak_kib() {
   cat "$work/rss"
 }
 
-# Mean wall time in seconds of each tool named, from one hyperfine series.
+# The median wall time in seconds of each tool named, from one hyperfine series:
+# lines of "tool,median".
 time_series() {
-  local file=$1 runs=$2
-  shift 2
+  local files=$1 runs=$2 warmup=$3
+  shift 3
   local args=()
-  for tool in "$@"; do args+=(-n "$tool" "$(command_for "$tool" "$file")"); done
-  hyperfine -N --output=pipe --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
+  for tool in "$@"; do args+=(-n "$tool" "$(command_for "$tool" "$files")"); done
+  hyperfine -N --output=pipe --warmup "$warmup" --runs "$runs" --export-csv "$work/times.csv" \
     "${args[@]}" >&2
   # command,mean,stddev,median,user,system,min,max
-  tail -n +2 "$work/times.csv" | cut -d, -f1,2,3
+  tail -n +2 "$work/times.csv" | cut -d, -f1,4
 }
 
+# One table row per tool: median, ratios to cat and to wc -l, peak RSS.
 report() {
-  local corpus=$1 file=$2 times=$3
-  local cat_mean docsift_mean
-  cat_mean=$(grep '^cat,' "$times" | cut -d, -f2)
-  docsift_mean=$(grep '^docsift,' "$times" | cut -d, -f2)
-  while IFS=, read -r tool mean sd; do
-    awk -v c="$corpus" -v t="$tool" -v m="$mean" -v s="$sd" -v cat="$cat_mean" \
-      -v d="$docsift_mean" -v rss="$(peak_kib "$(command_for "$tool" "$file")")" \
-      'BEGIN { printf "| %s | %s | %.3f ± %.3f | %.2f | %.2f | %.1f |\n", c, t, m, s, m / cat, m / d, rss / 1024 }'
+  local case_name=$1 files=$2 times=$3
+  local cat_median wc_median
+  cat_median=$(grep '^cat,' "$times" | cut -d, -f2)
+  wc_median=$(grep '^wc,' "$times" | cut -d, -f2)
+  while IFS=, read -r tool median; do
+    local name=$tool
+    [ "$tool" = wc ] && name="wc -l"
+    awk -v c="$case_name" -v t="$name" -v m="$median" -v cat="$cat_median" -v wc="$wc_median" \
+      -v rss="$(peak_kib "$(command_for "$tool" "$files")")" \
+      'BEGIN { printf "| %s | %s | %.4f | %.2f | %.2f | %.1f |\n", c, t, m, m / cat, m / wc, rss / 1024 }'
   done <"$times"
 }
 
@@ -74,18 +93,22 @@ for file in "$sources" "$long_line"; do
   echo "sha256 of docsift's output on $(basename "$file"): $("$build/docsift" "$file" | sha256sum | cut -d' ' -f1)"
 done
 
-time_series "$sources" "$runs" "${tools[@]}" >"$work/sources.csv"
-time_series "$long_line" "$runs" cat docsift >"$work/long.csv"
+time_series "$sources" "$runs" 2 cat wc docsift sed mawk perl >"$work/sources.csv"
+time_series "$long_line" "$runs" 2 cat wc docsift >"$work/long.csv"
 if [ "${SKIP_SLOW:-0}" != 1 ]; then
   # The one-liners hold the whole line in memory and some take minutes: one run each.
-  time_series "$long_line" 1 sed mawk perl >>"$work/long.csv"
+  time_series "$long_line" 1 0 sed mawk perl >>"$work/long.csv"
 fi
+time_series "$one_line" $((runs * 50)) 50 cat wc docsift >"$work/one-line.csv"
+time_series "$header_files" "$runs" 2 cat wc docsift >"$work/headers.csv"
 
 echo
-echo "| corpus | tool | wall time (s) | × cat | × docsift | peak RSS (MiB) |"
+echo "| case | tool | median (s) | × cat | × wc -l | peak RSS (MiB) |"
 echo "|---|---|---|---|---|---|"
 report sources "$sources" "$work/sources.csv"
 report long-line "$long_line" "$work/long.csv"
+report one-line "$one_line" "$work/one-line.csv"
+report "$header_count headers" "$header_files" "$work/headers.csv"
 
 echo
 echo "docsift's peak RSS by input size (MiB):"

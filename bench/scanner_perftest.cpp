@@ -2,10 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "corpus.hpp"
+#include "line_scan.hpp"
 #include "scanner.hpp"
 
 namespace {
@@ -31,22 +34,28 @@ struct discarding_sink final : byte_sink {
   std::size_t written = 0;
 };
 
-const std::string& corpus(bench::corpus_shape shape) {
-  static std::string corpora[2];
-  std::string& text = corpora[static_cast<int>(shape)];
+constexpr std::size_t block_size = std::size_t{128} * 1024;
+
+// 64 MiB of a shape, or its first 1 MiB, which stays in the cache from one run to the next
+// and so shows the scanner's own cost without the memory's.
+const std::string& corpus(bench::corpus_shape shape, bool cached = false) {
+  static std::string corpora[2][2];
+  std::string& text = corpora[static_cast<int>(shape)][cached ? 1 : 0];
   if (text.empty()) {
-    bench::generate_corpus(shape, 64 << 20, [&](std::string_view chunk) { text += chunk; });
+    bench::generate_corpus(shape, cached ? 1 << 20 : 64 << 20,
+                           [&](std::string_view chunk) { text += chunk; });
   }
   return text;
 }
 
-void extract(benchmark::State& state, bench::corpus_shape shape) {
-  const std::string& input = corpus(shape);
-  std::vector<char> block(std::size_t{128} * 1024);
+void extract(benchmark::State& state, bench::corpus_shape shape, bool cached,
+             const line_scan& scan) {
+  const std::string& input = corpus(shape, cached);
+  text_block block(block_size);
   std::vector<char> buffer(std::size_t{128} * 1024);
   for (auto _ : state) {
     memory_source source(input);
-    text_reader reader(source, block);
+    text_reader reader(source, block, scan);
     discarding_sink out_sink;
     discarding_sink err_sink;
     text_output out(out_sink, buffer, buffering::block);
@@ -58,15 +67,41 @@ void extract(benchmark::State& state, bench::corpus_shape shape) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
-void sources(benchmark::State& state) {
-  extract(state, bench::corpus_shape::sources);
-}
-void long_line(benchmark::State& state) {
-  extract(state, bench::corpus_shape::long_line);
+// The index alone, on one block of the sources corpus that stays in the cache, as a block
+// just read does.
+void index_text(benchmark::State& state, const line_scan& scan) {
+  const std::string& input = corpus(bench::corpus_shape::sources);
+  const std::string_view block = std::string_view(input).substr(input.size() / 2, block_size);
+  const std::string_view marker = "/*man-start*";
+  std::vector<std::uint64_t> newline_bits(block_size / 64 + 1);
+  std::vector<std::uint64_t> start_bits(block_size / 64 + 1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scan.index_text(block.data(), block.size(), marker.data(),
+                                             max_indexed_prefix, newline_bits.data(),
+                                             start_bits.data()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
 }
 
 }  // namespace
 
-BENCHMARK(sources)->Unit(benchmark::kMillisecond);
-BENCHMARK(long_line)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const line_scan* scan : line_scans()) {
+    const std::string name = scan->name;
+    for (const bool cached : {false, true}) {
+      const std::string suffix = (cached ? "_cached/" : "/") + name;
+      benchmark::RegisterBenchmark(("sources" + suffix).c_str(), extract,
+                                   bench::corpus_shape::sources, cached, std::cref(*scan))
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("long_line" + suffix).c_str(), extract,
+                                   bench::corpus_shape::long_line, cached, std::cref(*scan))
+          ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark(("index_text/" + name).c_str(), index_text, std::cref(*scan))
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

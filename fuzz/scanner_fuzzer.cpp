@@ -1,5 +1,6 @@
-// Runs the real extraction on the fuzzer's input, cut into files, in memory, and holds the
-// result against the plain byte-by-byte reading of the same rules.
+// Runs the real extraction on the fuzzer's input, cut into files, in memory, through every
+// version of the block index, and holds each result against the plain byte-by-byte reading
+// of the same rules.
 //
 // Input: four bytes that set the size of reads, of the input block and of the output buffer
 // and where the last file's reading fails (0: nowhere), then the files' contents, one after
@@ -47,32 +48,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   files.push_back(rest);
 
-  testing::memory_sink out_sink;
-  testing::memory_sink err_sink;
-  std::vector<char> block(block_size);
-  std::vector<char> buffer(buffer_size);
-  text_output out(out_sink, buffer, buffering::block);
-  text_output errors(err_sink, {}, buffering::none);
-  std::string expected_out;
-  std::string expected_err;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string_view file = files[i];
-    const bool last = i + 1 == files.size();
-    const std::size_t readable =
-        last && failure != 0 ? (failure - std::size_t{1}) * 7 % (file.size() + 1) : SIZE_MAX;
-    const testing::reference_scan expected = testing::reference_sections(file, readable);
-    expected_out += expected.out;
-    if (expected.read_failed) expected_err = testing::read_error("f.c");
+  // The same run through every version of the block index.
+  for (const line_scan* scan : line_scans()) {
+    testing::memory_sink out_sink;
+    testing::memory_sink err_sink;
+    text_block block(block_size);
+    std::vector<char> buffer(buffer_size);
+    text_output out(out_sink, buffer, buffering::block);
+    text_output errors(err_sink, {}, buffering::none);
+    std::string expected_out;
+    std::string expected_err;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string_view file = files[i];
+      const bool last = i + 1 == files.size();
+      const std::size_t readable =
+          last && failure != 0 ? (failure - std::size_t{1}) * 7 % (file.size() + 1) : SIZE_MAX;
+      const testing::reference_scan expected = testing::reference_sections(file, readable);
+      expected_out += expected.out;
+      if (expected.read_failed) expected_err = testing::read_error("f.c");
 
-    testing::memory_source source(file, chunk, readable);
-    text_reader reader(source, block);
-    const bool finished = extract_sections(reader, "f.c", out, errors);
-    check(finished == !expected.read_failed, "how the scan ended");
-    check(source.reads_after_end <= 1, "read again after the end");
+      testing::memory_source source(file, chunk, readable);
+      text_reader reader(source, block, *scan);
+      const bool finished = extract_sections(reader, "f.c", out, errors);
+      check(finished == !expected.read_failed, "how the scan ended");
+      check(source.reads_after_end <= 1, "read again after the end");
+    }
+    out.flush();
+    check(out_sink.written == expected_out, "standard output");
+    check(err_sink.written == expected_err, "error stream");
+    check(!out.failed(), "output failed");
   }
-  out.flush();
-  check(out_sink.written == expected_out, "standard output");
-  check(err_sink.written == expected_err, "error stream");
-  check(!out.failed(), "output failed");
   return 0;
 }

@@ -31,6 +31,8 @@ struct file_source final : byte_source {
 struct descriptor_sink final : byte_sink {
   explicit descriptor_sink(int descriptor) : descriptor_(descriptor) {}
 
+  // Writes to the descriptor. Before the first write of a whole block into a pipe, asks for
+  // a larger pipe, so that the writer does not wait on its reader after every block.
   std::ptrdiff_t write_some(const char* from, std::size_t size) override;
 
   // Whether the descriptor is a terminal, which wants its output a line at a time.
@@ -42,6 +44,7 @@ struct descriptor_sink final : byte_sink {
 
  private:
   int descriptor_;
+  bool pipe_sized_ = false;
 };
 
 }  // namespace docsift

@@ -19,6 +19,20 @@ auto retry_interrupted(Call call) {
   }
 }
 
+// A write this large means a large output, worth a larger pipe.
+constexpr std::size_t large_write = std::size_t{64} * 1024;
+
+// Asks for a pipe of 1 MiB where the descriptor is a pipe. Where it is not, or the system
+// refuses (a limit on pipe memory), the pipe stays as it is: output is only slower.
+void enlarge_pipe([[maybe_unused]] int descriptor) {
+#ifdef F_SETPIPE_SZ
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
+    static_cast<void>(fcntl(descriptor, F_SETPIPE_SZ, 1 << 20));
+  }
+#endif
+}
+
 }  // namespace
 
 void reserve_standard_streams() {
@@ -52,6 +66,10 @@ std::ptrdiff_t file_source::read_some(char* into, std::size_t size) {
 }
 
 std::ptrdiff_t descriptor_sink::write_some(const char* from, std::size_t size) {
+  if (!pipe_sized_ && size >= large_write) {
+    pipe_sized_ = true;
+    enlarge_pipe(descriptor_);
+  }
   return retry_interrupted([&] { return write(descriptor_, from, size); });
 }
 

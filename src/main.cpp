@@ -1,6 +1,6 @@
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "file_io.hpp"
 #include "scanner.hpp"
@@ -47,8 +47,9 @@ int main(int argc, char* argv[]) {
   reserve_standard_streams();
   descriptor_sink stdout_sink(1);
   descriptor_sink stderr_sink(2);
-  std::vector<char> output_buffer(output_buffer_size);
-  text_output out(stdout_sink, output_buffer,
+  // Not filled in advance: a short run touches only the pages it uses.
+  const auto output_buffer = std::make_unique_for_overwrite<char[]>(output_buffer_size);
+  text_output out(stdout_sink, {output_buffer.get(), output_buffer_size},
                   stdout_sink.is_terminal() ? buffering::line : buffering::block);
   text_output errors(stderr_sink, {}, buffering::none);
 
@@ -57,7 +58,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  std::vector<char> input_block(input_block_size);
+  text_block input_block(input_block_size);
   for (int i = 1; i < argc; ++i) {
     const int descriptor = open_source_file(argv[i]);
     if (descriptor < 0) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <functional>  // boyer_moore_horspool_searcher, where there is no memmem
 
 namespace docsift {
 
@@ -12,24 +11,40 @@ namespace {
 constexpr char carriage_return = '\r';
 constexpr char ctrl_z = '\x1a';
 
-// The first occurrence of `needle` in [begin, end), or null.
-const char* find_bytes(const char* begin, const char* end, std::string_view needle) {
-#ifdef _WIN32
-  const char* found =
-      std::search(begin, end, std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
-  return found == end ? nullptr : found;
-#else
-  return static_cast<const char*>(
-      memmem(begin, static_cast<std::size_t>(end - begin), needle.data(), needle.size()));
-#endif
+// Whether two short texts are the same. A marker is short: compared in two words where it
+// can be, which is cheaper than a call.
+bool same_bytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const std::size_t size = a.size();
+  if (size >= 8 && size <= 16) {
+    std::uint64_t words[4];
+    std::memcpy(&words[0], a.data(), 8);
+    std::memcpy(&words[1], a.data() + size - 8, 8);
+    std::memcpy(&words[2], b.data(), 8);
+    std::memcpy(&words[3], b.data() + size - 8, 8);
+    return ((words[0] ^ words[2]) | (words[1] ^ words[3])) == 0;
+  }
+  if (size > 16) return std::memcmp(a.data(), b.data(), size) == 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-text_reader::text_reader(byte_source& source, std::span<char> block)
-    : source_(source), block_(block) {
-  assert(block.size() >= min_block);
+text_block::text_block(std::size_t capacity)
+    : capacity(capacity),
+      // Not filled in advance: a short file touches only the pages it uses.
+      lines(std::make_unique_for_overwrite<cache_line[]>((capacity + piece_slack + 63) / 64)),
+      text(lines[0].bytes),
+      newline_bits(std::make_unique_for_overwrite<std::uint64_t[]>(capacity / 64 + 3)),
+      start_bits(std::make_unique_for_overwrite<std::uint64_t[]>(capacity / 64 + 1)) {
+  assert(capacity >= min_block);
 }
+
+text_reader::text_reader(byte_source& source, text_block& block, const line_scan& scan)
+    : source_(source), block_(block), scan_(scan) {}
 
 // The rest of next_piece(), once no newline has been found within reach: the piece is
 // max_piece bytes of a long line, or the last of the text, or it needs more bytes read.
@@ -49,7 +64,8 @@ std::optional<std::string_view> text_reader::next_piece_across_reads() {
 }
 
 std::optional<std::string_view> text_reader::next_piece_beginning_with(std::string_view marker) {
-  assert(marker.size() <= max_piece && marker.find('\n') == std::string_view::npos);
+  assert(!marker.empty() && marker.size() <= max_piece &&
+         marker.find('\n') == std::string_view::npos);
   for (;;) {
     if (skip_to_piece_beginning_with(marker)) return next_piece();
     if (source_done_) {
@@ -63,44 +79,54 @@ std::optional<std::string_view> text_reader::next_piece_beginning_with(std::stri
 }
 
 // Moves past unread pieces up to the first that begins with `marker`, and says whether it
-// found one. Instead of cutting every line into pieces, it searches the block for the marker
-// and keeps the occurrences that stand where a piece starts: at the start of a line, or a
-// whole number of max_piece bytes into a long one. Where there is none, it stops at the last
-// piece start, whose piece may still turn out to begin with the marker once more is read.
+// found one. Only the piece starts that the index marks are looked at. Where none of them
+// holds the marker, it stops at the last piece start, from which the pieces that follow are
+// counted; or at a piece that begins the marker as far as the block goes, which may turn out
+// to hold it once more is read.
 bool text_reader::skip_to_piece_beginning_with(std::string_view marker) {
-  const char* const block = block_.data();
-  // A piece start with no newline between it and `scanned`. Only what lies between the
-  // previous position looked at and the next is looked at, so a long line costs no more
-  // than short ones: it holds no newline, and short lines end close behind any position.
-  std::size_t line_start = next_;
-  std::size_t scanned = next_;
-  auto follow_lines_to = [&](std::size_t at) {
-    if (std::memchr(block + scanned, '\n', at - scanned) != nullptr) {
-      line_start = at;
-      while (block[line_start - 1] != '\n')
-        --line_start;
-    }
-    scanned = at;
-  };
-  for (std::size_t from = next_;;) {
-    const char* found = find_bytes(block + from, block + filled_, marker);
-    if (found == nullptr) break;
-    const std::size_t at = static_cast<std::size_t>(found - block);
-    follow_lines_to(at);
-    if ((at - line_start) % max_piece == 0) {
-      skip_to(at);
-      return true;
-    }
-    // No piece starts before the next newline or the next max_piece step of this line.
-    const std::size_t next_step = std::min(at + max_piece - (at - line_start) % max_piece, filled_);
-    const void* newline = std::memchr(found, '\n', next_step - at);
-    from = newline == nullptr
-               ? next_step
-               : static_cast<std::size_t>(static_cast<const char*>(newline) - block) + 1;
+  const std::string_view prefix = marker.substr(0, max_indexed_prefix);
+  if (!same_bytes(prefix, {indexed_prefix_, indexed_prefix_size_})) {
+    std::copy(prefix.begin(), prefix.end(), indexed_prefix_);
+    indexed_prefix_size_ = prefix.size();
+    index();
   }
-  follow_lines_to(filled_);
-  skip_to(line_start + (filled_ - line_start) / max_piece * max_piece);
-  return false;
+  const char* const text = block_.text;
+  const std::uint64_t* const start_bits = block_.start_bits.get();
+  const std::size_t words = (filled_ + 63) / 64;
+  std::size_t word = next_ / 64;
+  std::uint64_t starts = next_ < filled_ ? start_bits[word] & ~std::uint64_t{0} << (next_ % 64) : 0;
+  for (;;) {
+    while (starts == 0) {
+      if (++word >= words) {
+        skip_to(last_piece_start());
+        return false;
+      }
+      starts = start_bits[word];
+    }
+    const std::size_t piece = word * 64 + static_cast<std::size_t>(std::countr_zero(starts));
+    const std::size_t available = std::min(filled_ - piece, marker.size());
+    if (same_bytes({text + piece, available}, marker.substr(0, available))) {
+      skip_to(piece);
+      return available == marker.size();
+    }
+    starts &= starts - 1;
+  }
+}
+
+// The last piece start at or after next_, which is one: behind the last newline, or next_
+// itself, and then every max_piece bytes.
+std::size_t text_reader::last_piece_start() const {
+  const std::uint64_t* const newline_bits = block_.newline_bits.get();
+  std::size_t line_start = next_;
+  for (std::size_t word = (filled_ + 63) / 64; word-- > next_ / 64;) {
+    std::uint64_t newlines = newline_bits[word];
+    if (word == next_ / 64) newlines &= ~std::uint64_t{0} << (next_ % 64);
+    if (newlines != 0) {
+      line_start = word * 64 + 64 - static_cast<std::size_t>(std::countl_zero(newlines));
+      break;
+    }
+  }
+  return line_start + (filled_ - line_start) / max_piece * max_piece;
 }
 
 // Moves past unread bytes without handing them out.
@@ -110,35 +136,51 @@ void text_reader::skip_to(std::size_t position) {
 }
 
 std::size_t text_reader::find_nul(std::size_t from) const {
-  const void* nul = std::memchr(block_.data() + from, '\0', filled_ - from);
-  return nul == nullptr ? filled_
-                        : static_cast<std::size_t>(static_cast<const char*>(nul) - block_.data());
+  const char* const text = block_.text;
+  const void* nul = std::memchr(text + from, '\0', filled_ - from);
+  return nul == nullptr ? filled_ : static_cast<std::size_t>(static_cast<const char*>(nul) - text);
 }
 
-// Moves the short unread tail to the front of the block and reads once behind it. One read,
-// not a loop: a terminal or a pipe may hold a whole line already, and waiting for more would
-// stall it.
+// Indexes the whole block; says whether it holds a CR, Ctrl-Z or NUL.
+bool text_reader::index() {
+  const std::size_t words = (filled_ + 63) / 64;
+  block_.newline_bits[words] = 0;
+  block_.newline_bits[words + 1] = 0;
+  return scan_.index_text(block_.text, filled_, indexed_prefix_, indexed_prefix_size_,
+                          block_.newline_bits.get(), block_.start_bits.get());
+}
+
+// Moves the short unread tail to the front of the block, reads once behind it, and indexes
+// the block. One read, not a loop: a terminal or a pipe may hold a whole line already, and
+// waiting for more would stall it.
 void text_reader::refill() {
+  char* const text = block_.text;
   const std::size_t tail = filled_ - next_;
   const std::size_t nul_in_tail = next_nul_ - next_;
-  std::memmove(block_.data(), block_.data() + next_, tail);
+  std::memmove(text, text + next_, tail);
   next_ = 0;
   filled_ = tail;
-  char* into = block_.data() + filled_;
-  const std::ptrdiff_t count = source_.read_some(into, block_.size() - filled_);
+  char* const into = text + tail;
+  const std::ptrdiff_t count = source_.read_some(into, block_.capacity - tail);
   if (count < 0) {
     read_failed_ = true;
     source_done_ = true;
   } else if (count == 0) {
     source_done_ = true;
-  } else {
-    filled_ += clean(into, static_cast<std::size_t>(count));
   }
-  next_nul_ = nul_in_tail < tail ? nul_in_tail : find_nul(tail);
+  filled_ += static_cast<std::size_t>(std::max<std::ptrdiff_t>(count, 0));
+  // The index finds whether the new bytes need cleaning, which is rare; the cleaned block
+  // is indexed again.
+  bool plain = !index();
+  if (!plain && count > 0) {
+    filled_ = tail + clean(into, static_cast<std::size_t>(count));
+    index();
+  }
+  next_nul_ = nul_in_tail < tail ? nul_in_tail : plain ? filled_ : find_nul(tail);
 }
 
 // Makes freshly read bytes into text: cuts them at a Ctrl-Z, which ends the text, and drops
-// carriage returns. Both bytes are rare, so the common block costs two memchr scans.
+// carriage returns.
 std::size_t text_reader::clean(char* bytes, std::size_t length) {
   if (const void* end_of_text = std::memchr(bytes, ctrl_z, length)) {
     length = static_cast<std::size_t>(static_cast<const char*>(end_of_text) - bytes);

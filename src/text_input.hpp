@@ -1,11 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
+#include <memory>
 #include <optional>
-#include <span>
 #include <string_view>
+
+#include "line_scan.hpp"
 
 namespace docsift {
 
@@ -16,18 +19,43 @@ struct byte_source {
   virtual std::ptrdiff_t read_some(char* into, std::size_t size) = 0;
 };
 
-// The most bytes one line piece holds; a longer line is cut into several pieces.
-inline constexpr std::size_t max_piece = 255;
+// Bytes behind its text that a text_block keeps and a text_reader never fills, so that at
+// least this many can be read behind every piece it hands out: enough to copy a piece in
+// whole 64-byte moves.
+inline constexpr std::size_t piece_slack = 64;
 
-// The smallest block a text_reader works with: room for a whole piece and more to read.
+// The least text a text_block holds: a whole piece and room to read more.
 inline constexpr std::size_t min_block = 2 * max_piece;
+
+// The memory a text_reader reads through, allocated once and used for one file after
+// another: a block of text, with the slack behind it, and an index of the block's lines.
+struct text_block {
+  // Room for `capacity` bytes of text, at least min_block.
+  explicit text_block(std::size_t capacity);
+
+  // Text read into a block that starts on a cache line is indexed with aligned loads.
+  struct alignas(64) cache_line {
+    char bytes[64];
+  };
+
+  std::size_t capacity;
+  std::unique_ptr<cache_line[]> lines;
+  char* text;
+  // A bit for each byte of text, and two more words that are left clear, so that a walk
+  // over the bits may look one word ahead.
+  std::unique_ptr<std::uint64_t[]> newline_bits;
+  std::unique_ptr<std::uint64_t[]> start_bits;  // likewise
+};
 
 // Reads a source as text, a line piece at a time, the same way on every system:
 // carriage returns are dropped wherever they stand and a Ctrl-Z byte ends the text.
 // A piece ends after a newline, after max_piece bytes, or where the text ends.
+//
+// Each block read is indexed in one pass (see line_scan): where its newlines are, and which
+// piece starts may begin the marker last looked for. The pieces are then cut from the bits.
 struct text_reader {
-  // Reads from `source` through `block`, which must hold at least min_block bytes.
-  text_reader(byte_source& source, std::span<char> block);
+  // Reads from `source` through `block`, indexing it with `scan`.
+  text_reader(byte_source& source, text_block& block, const line_scan& scan = fastest_line_scan());
 
   // The text of the next piece, valid until the next call: the piece up to its first NUL
   // byte, if it holds one. Nothing once the text has ended, or once a read has failed and
@@ -43,6 +71,55 @@ struct text_reader {
   // first. The same as calling next_piece() until a piece begins with `marker`, only faster.
   std::optional<std::string_view> next_piece_beginning_with(std::string_view marker);
 
+  // Hands each piece to `each` up to the next one that begins with `marker`, and returns
+  // that one; nothing where the text ends first, or where `each` returns false to stop.
+  // The same as calling next_piece() until a piece begins with `marker`, only faster.
+  template <typename Each>
+  std::optional<std::string_view> for_each_piece_before(std::string_view marker, Each each) {
+    for (;;) {
+      // The common case: whole lines in the block, with no NUL among them. The walk keeps
+      // its state in locals, which stay in registers while `each` writes.
+      const char* const text = block_.text;
+      const std::uint64_t* const newline_bits = block_.newline_bits.get();
+      const std::size_t stop = std::min(filled_, next_nul_);
+      std::size_t at = next_;
+      std::size_t word = at / 64;
+      std::uint64_t newlines = at < stop ? newline_bits[word] & ~std::uint64_t{0} << (at % 64) : 0;
+      for (;;) {
+        // Moving on to the next word is frequent and irregular: done without a branch.
+        const std::uint64_t following = newline_bits[word + 1];
+        const std::uint64_t word_done = newlines == 0 ? ~std::uint64_t{0} : 0;
+        word -= word_done;
+        newlines |= following & word_done;
+        if (newlines == 0) {
+          // A line across several words, or none within reach.
+          if ((word + 1) * 64 >= std::min(stop, at + max_piece)) break;
+          newlines = newline_bits[++word];
+          continue;
+        }
+        const std::size_t newline =
+            word * 64 + static_cast<std::size_t>(std::countr_zero(newlines));
+        if (newline >= stop || newline - at >= max_piece) break;
+        newlines &= newlines - 1;
+        const std::string_view piece(text + at, newline + 1 - at);
+        at = newline + 1;
+        if (piece.starts_with(marker)) {
+          next_ = at;
+          return piece;
+        }
+        if (!each(piece)) {
+          next_ = at;
+          return std::nullopt;
+        }
+      }
+      next_ = at;
+      // Anything else, a piece at a time: a long line, a NUL, the end of the block.
+      const std::optional<std::string_view> piece = next_piece();
+      if (!piece || piece->starts_with(marker)) return piece;
+      if (!each(*piece)) return std::nullopt;
+    }
+  }
+
   // Whether a read from the source has failed; once set, it stays set.
   bool failed() const { return read_failed_; }
 
@@ -54,11 +131,19 @@ struct text_reader {
 
   // The length of the next piece if a newline ends it within the block, or 0.
   std::size_t line_piece_length() const {
-    const char* start = block_.data() + next_;
-    const void* newline = std::memchr(start, '\n', std::min(filled_ - next_, max_piece));
-    return newline == nullptr
-               ? 0
-               : static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
+    const std::size_t reach = std::min(filled_ - next_, max_piece);
+    if (reach == 0) return 0;
+    const std::uint64_t* const newline_bits = block_.newline_bits.get();
+    std::size_t word = next_ / 64;
+    std::uint64_t newlines = newline_bits[word] >> (next_ % 64);
+    std::size_t length = 0;  // from next_ to the first byte that `newlines` stands for
+    while (newlines == 0) {
+      length = (word + 1) * 64 - next_;
+      if (length >= reach) return 0;
+      newlines = newline_bits[++word];
+    }
+    length += static_cast<std::size_t>(std::countr_zero(newlines)) + 1;
+    return length <= reach ? length : 0;
   }
 
   // Hands out the next `length` bytes as a piece. NUL bytes are rare, so the next one is
@@ -71,20 +156,26 @@ struct text_reader {
       text_end = next_nul_;
       next_nul_ = find_nul(next_);
     }
-    return {block_.data() + start, text_end - start};
+    return {block_.text + start, text_end - start};
   }
 
   bool skip_to_piece_beginning_with(std::string_view marker);
+  std::size_t last_piece_start() const;
   void skip_to(std::size_t position);
   void refill();
+  bool index();
   std::size_t clean(char* bytes, std::size_t length);
   std::size_t find_nul(std::size_t from) const;
 
   byte_source& source_;
-  std::span<char> block_;
+  text_block& block_;
+  const line_scan& scan_;
   std::size_t next_ = 0;      // first byte not yet handed out
   std::size_t filled_ = 0;    // end of the cleaned bytes in the block
   std::size_t next_nul_ = 0;  // first NUL byte at or after next_, or filled_ if there is none
+  // The marker prefix that the start bits stand for; none before the first search.
+  char indexed_prefix_[max_indexed_prefix] = {};
+  std::size_t indexed_prefix_size_ = 0;
   bool source_done_ = false;
   bool read_failed_ = false;
   bool at_end_ = false;

@@ -5,7 +5,10 @@
 namespace docsift {
 
 text_output::text_output(byte_sink& sink, std::span<char> buffer, buffering mode)
-    : sink_(sink), buffer_(buffer), mode_(buffer.empty() ? buffering::none : mode) {}
+    : sink_(sink),
+      buffer_(buffer),
+      mode_(buffer.empty() ? buffering::none : mode),
+      inline_end_(mode_ == buffering::block ? buffer.size() + 1 : 0) {}
 
 void text_output::write_through(std::string_view text) {
   if (failed_ || text.empty()) return;

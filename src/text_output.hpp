@@ -21,6 +21,18 @@ enum class buffering {
   block,  // when the buffer is full
 };
 
+// Bytes behind a text that write_padded() may read, and behind the text it holds in its
+// buffer that it may overwrite: what copying in whole 64-byte moves takes.
+inline constexpr std::size_t copy_slack = 64;
+
+// Copies `size` bytes, and whatever follows them up to the next multiple of 64: lines are
+// short, and one fixed-size move copies most of them without a branch on their length.
+inline void copy_padded(char* to, const char* from, std::size_t size) {
+  std::memcpy(to, from, copy_slack);
+  for (std::size_t done = copy_slack; done < size; done += copy_slack)
+    std::memcpy(to + done, from + done, copy_slack);
+}
+
 // An output stream that remembers whether any of its writes has failed. After a failure it
 // drops everything, so a caller can test failed() whenever that suits it.
 struct text_output {
@@ -31,10 +43,24 @@ struct text_output {
   void write(std::string_view text) {
     // The common case, inline: a short text into a block buffer with room for it. After a
     // failure it only fills the buffer, which is never sent.
-    if (mode_ == buffering::block && text.size() <= buffer_.size() - held_) {
+    if (held_ + text.size() < inline_end_) {
       std::memcpy(buffer_.data() + held_, text.data(), text.size());
       held_ += text.size();
     } else {
+      write_through(text);
+    }
+  }
+
+  // Writes `prefix`, then `text`, behind which copy_slack more bytes can be read, such as a
+  // piece that a text_reader hands out. Faster for short texts than two write() calls.
+  void write_padded(std::string_view prefix, std::string_view text) {
+    if (held_ + prefix.size() + text.size() + copy_slack < inline_end_) {
+      char* const to = buffer_.data() + held_;
+      std::memcpy(to, prefix.data(), prefix.size());
+      copy_padded(to + prefix.size(), text.data(), text.size());
+      held_ += prefix.size() + text.size();
+    } else {
+      write(prefix);
       write_through(text);
     }
   }
@@ -53,6 +79,9 @@ struct text_output {
   std::span<char> buffer_;
   std::size_t held_ = 0;
   buffering mode_;
+  // One past how far inline writes may fill the buffer: all of it when buffering by block.
+  // Otherwise 0, so that no write is inline and each goes where the mode is looked at.
+  std::size_t inline_end_;
   bool failed_ = false;
 };
 

@@ -141,26 +141,32 @@ TEST(Differential, BinaryAgreesWithThePlainReading) {
 
 // In memory the same inputs can also arrive in reads of any size through blocks of any
 // size, which moves every piece boundary across every read boundary; and a read can fail
-// anywhere.
+// anywhere. Each input goes through every version of the block index.
 TEST(Differential, ScannerAgreesAtEveryReadBoundary) {
   source_generator generate(1213);
   for (int run = 0; run < 5000; ++run) {
     const std::string input = generate.file();
     const std::size_t readable = generate.one_in(4) ? generate.below(input.size() + 1) : SIZE_MAX;
-    memory_source source(input, 1 + generate.below(600), readable);
-    std::vector<char> block(docsift::min_block + generate.below(1500));
-    docsift::text_reader reader(source, block);
-    memory_sink out_sink;
-    memory_sink err_sink;
-    std::vector<char> buffer(1 + generate.below(300));
-    docsift::text_output out(out_sink, buffer, docsift::buffering::block);
-    docsift::text_output errors(err_sink, {}, docsift::buffering::none);
-    const bool finished = docsift::extract_sections(reader, "f.c", out, errors);
-    out.flush();
+    const std::size_t chunk = 1 + generate.below(600);
+    const std::size_t block_size = docsift::min_block + generate.below(1500);
+    const std::size_t buffer_size = 1 + generate.below(300);
     const reference_scan expected = reference_sections(input, readable);
-    ASSERT_EQ(out_sink.written, expected.out) << "run " << run;
-    ASSERT_EQ(finished, !expected.read_failed) << "run " << run;
-    ASSERT_EQ(err_sink.written, expected.read_failed ? read_error("f.c") : "") << "run " << run;
+    for (const docsift::line_scan* scan : docsift::line_scans()) {
+      memory_source source(input, chunk, readable);
+      docsift::text_block block(block_size);
+      docsift::text_reader reader(source, block, *scan);
+      memory_sink out_sink;
+      memory_sink err_sink;
+      std::vector<char> buffer(buffer_size);
+      docsift::text_output out(out_sink, buffer, docsift::buffering::block);
+      docsift::text_output errors(err_sink, {}, docsift::buffering::none);
+      const bool finished = docsift::extract_sections(reader, "f.c", out, errors);
+      out.flush();
+      ASSERT_EQ(out_sink.written, expected.out) << "run " << run << ", " << scan->name;
+      ASSERT_EQ(finished, !expected.read_failed) << "run " << run << ", " << scan->name;
+      ASSERT_EQ(err_sink.written, expected.read_failed ? read_error("f.c") : "")
+          << "run " << run << ", " << scan->name;
+    }
   }
 }
 

@@ -26,7 +26,7 @@ struct scan_result {
 // both.
 scan_result scan(std::string_view input, std::size_t fail_at = SIZE_MAX) {
   memory_source source(input, 7, fail_at);
-  std::vector<char> block(min_block);
+  text_block block(min_block);
   text_reader reader(source, block);
   memory_sink out_sink;
   memory_sink err_sink;
@@ -169,7 +169,7 @@ TEST(ExtractSections, StopsWhenOutputFails) {
   for (const failure_case& c : cases) {
     SCOPED_TRACE(c.name);
     memory_source source(c.input);
-    std::vector<char> block(4096);
+    text_block block(4096);
     text_reader reader(source, block);
     memory_sink out_sink(SIZE_MAX, c.fail_at);
     memory_sink err_sink;

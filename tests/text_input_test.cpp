@@ -21,20 +21,51 @@ struct reading {
   std::size_t reads_after_end = 0;
 };
 
+// How the pieces are taken: one call each, or handed to a function up to a marker that
+// never comes.
+enum class taking { one_by_one, handed_on };
+
 reading read_all(std::string_view raw, std::size_t chunk, std::size_t block_size,
-                 std::size_t fail_at = SIZE_MAX) {
+                 std::size_t fail_at, const docsift::line_scan& scan, taking how) {
   memory_source source(raw, chunk, fail_at);
-  std::vector<char> block(block_size);
-  text_reader reader(source, block);
+  docsift::text_block block(block_size);
+  text_reader reader(source, block, scan);
   reading result;
-  while (auto piece = reader.next_piece())
-    result.pieces.emplace_back(*piece);
+  if (how == taking::one_by_one) {
+    while (auto piece = reader.next_piece())
+      result.pieces.emplace_back(*piece);
+  } else {
+    EXPECT_FALSE(reader.for_each_piece_before("\x7fnever", [&](std::string_view piece) {
+      result.pieces.emplace_back(piece);
+      return true;
+    }));
+  }
   // Asking again after the end must neither invent a piece nor read again.
   EXPECT_FALSE(reader.next_piece());
   result.failed = reader.failed();
   result.at_end = reader.at_end();
   result.reads_after_end = source.reads_after_end;
   return result;
+}
+
+// Every piece that begins with `marker`, found by skipping pieces or by handing them on.
+std::vector<std::string> find_all(std::string_view raw, std::string_view marker, std::size_t chunk,
+                                  std::size_t block_size, const docsift::line_scan& scan,
+                                  taking how) {
+  memory_source source(raw, chunk);
+  docsift::text_block block(block_size);
+  text_reader reader(source, block, scan);
+  std::vector<std::string> found;
+  auto next = [&] {
+    return how == taking::one_by_one
+               ? reader.next_piece_beginning_with(marker)
+               : reader.for_each_piece_before(marker, [](std::string_view) { return true; });
+  };
+  while (auto piece = next())
+    found.emplace_back(*piece);
+  EXPECT_TRUE(reader.at_end());
+  EXPECT_FALSE(reader.failed());
+  return found;
 }
 
 std::string repeat(char byte, std::size_t count) {
@@ -82,14 +113,19 @@ TEST(TextReader, CutsTextIntoPieces) {
   for (const piece_case& c : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{256}, SIZE_MAX}) {
       for (std::size_t block_size : {min_block, min_block + 1, std::size_t{4096}}) {
-        SCOPED_TRACE(testing::Message()
-                     << c.name << ", chunk " << chunk << ", block " << block_size);
-        const reading result = read_all(c.raw, chunk, block_size, c.fail_at);
-        EXPECT_EQ(result.pieces, c.pieces);
-        const bool fails = c.fail_at != SIZE_MAX;
-        EXPECT_EQ(result.failed, fails);
-        EXPECT_EQ(result.at_end, !fails);
-        EXPECT_LE(result.reads_after_end, 1u) << "the source was read again after its end";
+        for (const docsift::line_scan* scan : docsift::line_scans()) {
+          for (const taking how : {taking::one_by_one, taking::handed_on}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << ", chunk " << chunk << ", block " << block_size << ", "
+                         << scan->name << (how == taking::one_by_one ? "" : ", handed on"));
+            const reading result = read_all(c.raw, chunk, block_size, c.fail_at, *scan, how);
+            EXPECT_EQ(result.pieces, c.pieces);
+            const bool fails = c.fail_at != SIZE_MAX;
+            EXPECT_EQ(result.failed, fails);
+            EXPECT_EQ(result.at_end, !fails);
+            EXPECT_LE(result.reads_after_end, 1u) << "the source was read again after its end";
+          }
+        }
       }
     }
   }
@@ -133,18 +169,29 @@ TEST(TextReader, FindsTheMarkerOnlyWherePiecesStart) {
   for (const marker_case& c : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{300}, SIZE_MAX}) {
       for (std::size_t block_size : {min_block, std::size_t{777}, std::size_t{4096}}) {
-        SCOPED_TRACE(testing::Message()
-                     << c.name << ", chunk " << chunk << ", block " << block_size);
-        memory_source source(c.raw, chunk);
-        std::vector<char> block(block_size);
-        text_reader reader(source, block);
-        std::vector<std::string> found;
-        while (auto piece = reader.next_piece_beginning_with(m))
-          found.emplace_back(*piece);
-        EXPECT_EQ(found, c.found);
-        EXPECT_TRUE(reader.at_end());
-        EXPECT_FALSE(reader.failed());
+        for (const docsift::line_scan* scan : docsift::line_scans()) {
+          for (const taking how : {taking::one_by_one, taking::handed_on}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << ", chunk " << chunk << ", block " << block_size << ", "
+                         << scan->name << (how == taking::one_by_one ? "" : ", handed on"));
+            EXPECT_EQ(find_all(c.raw, m, chunk, block_size, *scan, how), c.found);
+          }
+        }
       }
+    }
+  }
+}
+
+// A marker shorter than the prefix that a block's index matches.
+TEST(TextReader, FindsAShortMarker) {
+  const std::string raw = "a%\n%$b\n%\n$%\n%$";
+  for (const docsift::line_scan* scan : docsift::line_scans()) {
+    for (const taking how : {taking::one_by_one, taking::handed_on}) {
+      SCOPED_TRACE(scan->name);
+      EXPECT_EQ(find_all(raw, "%", SIZE_MAX, min_block, *scan, how),
+                (std::vector<std::string>{"%$b\n", "%\n", "%$"}));
+      EXPECT_EQ(find_all(raw, "%$", 2, min_block, *scan, how),
+                (std::vector<std::string>{"%$b\n", "%$"}));
     }
   }
 }
@@ -152,7 +199,7 @@ TEST(TextReader, FindsTheMarkerOnlyWherePiecesStart) {
 // The scanner asks at_end() right after a piece: it must tell whether that piece met the end.
 TEST(TextReader, AtEndOnlyOnceAPieceMeetsTheEnd) {
   memory_source source("a\nb");
-  std::vector<char> block(min_block);
+  docsift::text_block block(min_block);
   text_reader reader(source, block);
   ASSERT_EQ(reader.next_piece(), "a\n");
   EXPECT_FALSE(reader.at_end());
@@ -171,7 +218,7 @@ TEST(TextReader, AtEndOnlyOnceAPieceMeetsTheEnd) {
 // without waiting for the next read.
 TEST(TextReader, HandsOutALineWithoutReadingFurther) {
   memory_source source("first\nsecond\n", 6);
-  std::vector<char> block(min_block);
+  docsift::text_block block(min_block);
   text_reader reader(source, block);
   ASSERT_EQ(reader.next_piece(), "first\n");
   EXPECT_EQ(source.position, 6u);

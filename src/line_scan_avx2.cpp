@@ -1,0 +1,50 @@
+// Built with -mavx2 and run only where the processor has AVX2.
+
+#include <immintrin.h>
+
+#include "line_scan_x86.hpp"
+
+namespace docsift {
+
+namespace {
+
+struct avx2_window {
+  explicit avx2_window(const char* bytes)
+      : low(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes))),
+        high(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))) {}
+
+  std::uint64_t equal(char byte) const {
+    const __m256i wanted = _mm256_set1_epi8(byte);
+    const auto low_bits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
+    const auto high_bits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
+    return std::uint64_t{high_bits} << 32 | low_bits;
+  }
+
+  struct specials_seen {
+    void add(const avx2_window& window) {
+      least = _mm256_min_epu8(least, _mm256_min_epu8(key(window.low), key(window.high)));
+    }
+    bool any() const {
+      const __m256i zero = _mm256_cmpeq_epi8(least, _mm256_setzero_si256());
+      return _mm256_movemask_epi8(zero) != 0;
+    }
+    static __m256i key(__m256i bytes) {
+      const __m256i with_return = _mm256_xor_si256(bytes, _mm256_set1_epi8('\r'));
+      const __m256i with_ctrl_z = _mm256_xor_si256(bytes, _mm256_set1_epi8('\x1a'));
+      return _mm256_min_epu8(bytes, _mm256_min_epu8(with_return, with_ctrl_z));
+    }
+
+    __m256i least = _mm256_set1_epi8(-1);
+  };
+
+  __m256i low;
+  __m256i high;
+};
+
+}  // namespace
+
+extern constinit const line_scan avx2_line_scan = x86::scan_with<avx2_window>("avx2");
+
+}  // namespace docsift

@@ -1,0 +1,16 @@
+#include "line_scan.hpp"
+
+namespace docsift {
+
+// A build without vector sets: the portable one is the only one.
+
+const line_scan& fastest_line_scan() {
+  return portable_line_scan;
+}
+
+std::span<const line_scan* const> line_scans() {
+  static const line_scan* const all[] = {&portable_line_scan};
+  return all;
+}
+
+}  // namespace docsift
