@@ -97,6 +97,11 @@ bool text_reader::skip_to_piece_beginning_with(std::string_view marker) {
   std::uint64_t starts = next_ < filled_ ? start_bits[word] & ~std::uint64_t{0} << (next_ % 64) : 0;
   for (;;) {
     while (starts == 0) {
+      // Between sections most words are empty: passed four at a time.
+      while (word + 4 < words && (start_bits[word + 1] | start_bits[word + 2] |
+                                  start_bits[word + 3] | start_bits[word + 4]) == 0) {
+        word += 4;
+      }
       if (++word >= words) {
         skip_to(last_piece_start());
         return false;
