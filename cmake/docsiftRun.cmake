@@ -1,5 +1,12 @@
-# Runs docsift for docsift_add_manual: cmake -DDOCSIFT=<exe> -DOUTPUT=<file> -P this -- <sources>
-# Writes to a temporary file and moves it into place only after a clean run.
+# Runs docsift for docsift_add_manual, in one of two ways:
+#
+#   cmake -DDOCSIFT=<exe> -DOUTPUT=<file> -P this -- <sources>
+#       writes the manual to <file>, but only where its bytes differ from what is there;
+#   cmake -DDOCSIFT=<exe> -DCOMMITTED=<file> -DREFRESH=<command> -P this -- <sources>
+#       fails, naming the first line that differs, unless <file> holds the manual already.
+#
+# Either way docsift writes to a temporary file first, and a run that fails, or that reports
+# a file it cannot open, fails this script and leaves nothing behind.
 
 set(sources "")
 set(after_separator FALSE)
@@ -14,14 +21,90 @@ foreach(index RANGE 1 ${CMAKE_ARGC})
   endif()
 endforeach()
 
-set(partial "${OUTPUT}.partial")
+if(DEFINED COMMITTED)
+  # A test leaves the source tree alone: the fresh manual goes to its working folder.
+  set(target "${COMMITTED}")
+  cmake_path(GET COMMITTED FILENAME name)
+  set(fresh "${CMAKE_CURRENT_BINARY_DIR}/${name}.fresh")
+else()
+  set(target "${OUTPUT}")
+  set(fresh "${OUTPUT}.partial")
+endif()
 execute_process(
   COMMAND "${DOCSIFT}" ${sources}
-  OUTPUT_FILE "${partial}"
+  OUTPUT_FILE "${fresh}"
   ERROR_VARIABLE messages
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT messages STREQUAL "")
-  file(REMOVE "${partial}")
+  file(REMOVE "${fresh}")
   message(FATAL_ERROR "docsift failed (status ${status}):${messages}")
 endif()
-file(RENAME "${partial}" "${OUTPUT}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${fresh}" "${target}"
+                RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
+
+if(NOT DEFINED COMMITTED)
+  # Renamed into place, never written in place: an interrupted run leaves the old manual.
+  if(different)
+    file(RENAME "${fresh}" "${target}")
+  else()
+    file(REMOVE "${fresh}")
+  endif()
+  return()
+endif()
+
+# The line of `text` that holds byte `at`, and its number, counted from 1.
+function(line_at text at line_var number_var)
+  string(SUBSTRING "${text}" 0 ${at} before)
+  string(REGEX MATCHALL "\n" newlines "${before}")
+  list(LENGTH newlines count)
+  math(EXPR number "${count} + 1")
+  string(FIND "${before}" "\n" start REVERSE)
+  math(EXPR start "${start} + 1")
+  string(SUBSTRING "${text}" ${start} -1 rest)
+  string(FIND "${rest}" "\n" end)
+  if(rest STREQUAL "")
+    set(rest "(the end of the file)")
+  elseif(NOT end EQUAL -1)
+    string(SUBSTRING "${rest}" 0 ${end} rest)
+  endif()
+  set(${line_var} "${rest}" PARENT_SCOPE)
+  set(${number_var} ${number} PARENT_SCOPE)
+endfunction()
+
+if(different)
+  file(READ "${fresh}" wanted)
+  file(REMOVE "${fresh}")
+  set(have "")
+  if(EXISTS "${COMMITTED}")
+    file(READ "${COMMITTED}" have)
+  endif()
+  # The first byte that differs, by halving the length of the common start.
+  string(LENGTH "${wanted}" wanted_length)
+  string(LENGTH "${have}" have_length)
+  set(low 0)
+  set(high ${wanted_length})
+  if(have_length LESS high)
+    set(high ${have_length})
+  endif()
+  while(low LESS high)
+    math(EXPR middle "(${low} + ${high} + 1) / 2")
+    string(SUBSTRING "${wanted}" 0 ${middle} wanted_start)
+    string(SUBSTRING "${have}" 0 ${middle} have_start)
+    if(wanted_start STREQUAL have_start)
+      set(low ${middle})
+    else()
+      math(EXPR high "${middle} - 1")
+    endif()
+  endwhile()
+  line_at("${have}" ${low} committed_line number)
+  line_at("${wanted}" ${low} fresh_line number)
+  # Indented lines are printed as they stand, not reflowed.
+  message(FATAL_ERROR
+    "The committed manual is not what the sources give.\n"
+    "  file: ${COMMITTED}\n"
+    "  first difference, line ${number}:\n"
+    "    committed: ${committed_line}\n"
+    "    sources:   ${fresh_line}\n"
+    "  to refresh it: ${REFRESH}\n")
+endif()
+file(REMOVE "${fresh}")
