@@ -1,6 +1,39 @@
 # What `cmake --install` puts where, and the packages that CPack makes of it: a Debian
-# package of the ordinary build, and a tarball of the static build (DOCSIFT_STATIC), whose
-# one program runs on any Linux of its processor family.
+# package of the ordinary build, a tarball of the static build (DOCSIFT_STATIC), whose one
+# program runs on any Linux of its processor family, and a .zip for Windows.
+
+set(CPACK_PACKAGE_VENDOR "the docsift developers")
+set(CPACK_PACKAGE_CONTACT "docsift developers <maintainers@users.noreply.c-seed-3ffa1b5d.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "assemble a plain-text manual from comments in source files")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # A folder to unpack and use: the program, which needs no DLL beside it, and what to
+  # read, with the manual page rendered for readers without man.
+  install(TARGETS docsift RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(DIRECTORY examples DESTINATION .)
+  find_program(DOCSIFT_MANDOC mandoc)
+  if(DOCSIFT_MANDOC)
+    set(page ${PROJECT_BINARY_DIR}/docsift.html)
+    add_custom_command(
+      OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -DMANDOC=${DOCSIFT_MANDOC} -DPAGE=${PROJECT_SOURCE_DIR}/man/docsift.1
+              -DOUTPUT=${page} -P ${PROJECT_SOURCE_DIR}/packaging/render_manual.cmake
+      DEPENDS man/docsift.1 packaging/render_manual.cmake
+      VERBATIM)
+    add_custom_target(docsift_manual_html ALL DEPENDS ${page})
+    install(FILES ${page} DESTINATION .)
+  else()
+    message(WARNING "mandoc not found: the Windows package goes without its manual page")
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+  include(CPack)
+  return()
+endif()
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -47,9 +80,6 @@ install(FILES
   cmake/docsiftRun.cmake
   DESTINATION ${DOCSIFT_CONFIG_DIR})
 
-set(CPACK_PACKAGE_VENDOR "the docsift developers")
-set(CPACK_PACKAGE_CONTACT "docsift developers <maintainers@users.noreply.c-seed-3ffa1b5d.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "assemble a plain-text manual from comments in source files")
 set(CPACK_PACKAGE_DESCRIPTION "\
 docsift reads C sources in order and copies every manual section written in
 their comments, between a line that begins with /*man-start* and a line that
@@ -59,8 +89,6 @@ manuals it makes diff cleanly and can be kept under version control.
 
 A CMake package comes with it: docsift_add_manual() builds a manual as part of
 a project, and tests that a copy committed to the sources is still current.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
 if(DOCSIFT_STATIC)
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_FILE_NAME

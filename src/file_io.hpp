@@ -11,7 +11,7 @@ namespace docsift {
 void reserve_standard_streams();
 
 // Opens the named file for reading: its descriptor, or -1 where it does not open or is a
-// directory.
+// directory. On Windows the name is WTF-8, the form source_names() gives.
 int open_source_file(const char* name);
 
 // An open file read as a byte_source; closes it when it goes.
@@ -27,9 +27,14 @@ struct file_source final : byte_source {
   int descriptor_;
 };
 
+// What a descriptor_sink carries: the sources' own bytes, or the program's messages, which
+// are UTF-8 and name files. On Windows a console is given the messages in its own wide
+// characters, so that every name reads right; the bytes go out as they are everywhere.
+enum class text_kind { bytes, messages };
+
 // A descriptor written as a byte_sink; it stays open.
 struct descriptor_sink final : byte_sink {
-  explicit descriptor_sink(int descriptor) : descriptor_(descriptor) {}
+  explicit descriptor_sink(int descriptor, text_kind kind = text_kind::bytes);
 
   // Writes to the descriptor. Before the first write of a whole block into a pipe, asks for
   // a larger pipe, so that the writer does not wait on its reader after every block.
@@ -45,6 +50,8 @@ struct descriptor_sink final : byte_sink {
  private:
   int descriptor_;
   bool pipe_sized_ = false;
+  // Messages to a Windows console, written in its wide characters; unused elsewhere.
+  [[maybe_unused]] bool wide_console_ = false;
 };
 
 }  // namespace docsift

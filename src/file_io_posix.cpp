@@ -65,6 +65,9 @@ std::ptrdiff_t file_source::read_some(char* into, std::size_t size) {
   return retry_interrupted([&] { return read(descriptor_, into, size); });
 }
 
+// A terminal shows UTF-8 as it stands: messages need nothing of their own.
+descriptor_sink::descriptor_sink(int descriptor, text_kind /*kind*/) : descriptor_(descriptor) {}
+
 std::ptrdiff_t descriptor_sink::write_some(const char* from, std::size_t size) {
   if (!pipe_sized_ && size >= large_write) {
     pipe_sized_ = true;

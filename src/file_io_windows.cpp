@@ -1,11 +1,14 @@
 #include <fcntl.h>     // _O_RDONLY, _O_BINARY, _O_NOINHERIT
-#include <io.h>        // _open, _read, _write, _close, _isatty
+#include <io.h>        // _wopen, _read, _write, _close, _isatty, _get_osfhandle
 #include <sys/stat.h>  // _fstat64, to turn directories away
+#include <windows.h>   // GetConsoleMode, WriteConsoleW
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "file_io.hpp"
+#include "wtf8_windows.hpp"
 
 namespace docsift {
 
@@ -22,10 +25,12 @@ unsigned int call_size(std::size_t size) {
 // not, so no source file can take their place.
 void reserve_standard_streams() {}
 
+// Names are WTF-8 (command_line_windows.cpp) and open by their wide form, so that every
+// name Windows can hold opens, whatever the ANSI code page.
 int open_source_file(const char* name) {
   // Binary: carriage returns and Ctrl-Z are the text reader's business, the same as
   // everywhere else.
-  const int descriptor = _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  const int descriptor = _wopen(wide_from_wtf8(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (descriptor < 0) return -1;
   struct _stat64 status {};
   if (_fstat64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR) {
@@ -43,8 +48,25 @@ std::ptrdiff_t file_source::read_some(char* into, std::size_t size) {
   return _read(descriptor_, into, call_size(size));
 }
 
-// The standard streams stay in text mode, so each newline goes out as CR LF.
+// Messages to a console go in its wide characters, which show every name right whatever
+// its code page; to a file or a pipe they go as UTF-8.
+descriptor_sink::descriptor_sink(int descriptor, text_kind kind) : descriptor_(descriptor) {
+  DWORD mode = 0;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  wide_console_ = kind == text_kind::messages && GetConsoleMode(handle, &mode) != 0;
+}
+
+// The standard streams stay in text mode, so each newline goes out as CR LF; a console
+// needs no CR.
 std::ptrdiff_t descriptor_sink::write_some(const char* from, std::size_t size) {
+  if (wide_console_) {
+    const std::wstring wide = wide_from_wtf8({from, size});
+    DWORD written = 0;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
+    const bool done =
+        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+    return done ? static_cast<std::ptrdiff_t>(size) : -1;
+  }
   return _write(descriptor_, from, call_size(size));
 }
 

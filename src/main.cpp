@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "command_line.hpp"
 #include "file_io.hpp"
 #include "scanner.hpp"
 #include "text_input.hpp"
@@ -46,28 +47,29 @@ int finish(descriptor_sink& stdout_sink, text_output& out, text_output& errors, 
 int main(int argc, char* argv[]) {
   reserve_standard_streams();
   descriptor_sink stdout_sink(1);
-  descriptor_sink stderr_sink(2);
+  descriptor_sink stderr_sink(2, text_kind::messages);
   // Not filled in advance: a short run touches only the pages it uses.
   const auto output_buffer = std::make_unique_for_overwrite<char[]>(output_buffer_size);
   text_output out(stdout_sink, {output_buffer.get(), output_buffer_size},
                   stdout_sink.is_terminal() ? buffering::line : buffering::block);
   text_output errors(stderr_sink, {}, buffering::none);
 
+  // The help switch is the first argument exactly as typed, before anything is expanded.
   if (argc > 1 && std::strcmp(argv[1], "-h") == 0) {
     show_usage(errors);
     return 1;
   }
 
   text_block input_block(input_block_size);
-  for (int i = 1; i < argc; ++i) {
-    const int descriptor = open_source_file(argv[i]);
+  for (const std::string& name : source_names(argc, argv)) {
+    const int descriptor = open_source_file(name.c_str());
     if (descriptor < 0) {
-      errors.write(std::string("\nCould not open ") + argv[i] + "\n");
+      errors.write("\nCould not open " + name + "\n");
       continue;
     }
     file_source file(descriptor);
     text_reader reader(file, input_block);
-    if (!extract_sections(reader, argv[i], out, errors)) {
+    if (!extract_sections(reader, name, out, errors)) {
       return finish(stdout_sink, out, errors, 1);
     }
   }

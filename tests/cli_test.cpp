@@ -39,6 +39,8 @@ const std::vector<std::pair<std::string, std::string>> files = {
     {"b.c", "/*man-start*\nbeta\n**man-end\nint b;\n"},
     {"plain.c", "int plain;\n"},
     {"-", "/*man-start*\nnamed dash\n**man-end\n"},
+    {"*.c", "/*man-start*\nnamed star\n**man-end\n"},
+    {"list.txt", "a.c\n"},
 };
 const std::string alpha = body("alpha\n") + separator;
 const std::string beta = body("beta\n") + separator;
@@ -90,6 +92,12 @@ TEST(Cli, RunsAsTheCommandLineSays) {
        not_opened("./dir/../nothing%s.c"),
        0},
       {"an empty name", {""}, trailer, not_opened(""), 0},
+      // The shell expands names here; docsift does that only on Windows.
+      {"*, ? and @ are parts of names",
+       {"*.c", "?.c", "@list.txt"},
+       body("named star\n") + separator + trailer,
+       not_opened("?.c") + not_opened("@list.txt"),
+       0},
   };
   temp_dir dir;
   for (const auto& [name, contents] : files)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,10 +115,13 @@ struct source_generator {
   std::mt19937 rng;
 };
 
+// DOCSIFT_TEST_RUNS sets the number of runs, fewer where each is slow (under Wine).
 TEST(Differential, BinaryAgreesWithThePlainReading) {
+  const char* runs_wanted = std::getenv("DOCSIFT_TEST_RUNS");
+  const long runs = runs_wanted != nullptr ? std::strtol(runs_wanted, nullptr, 10) : 1500;
   source_generator generate(20261213);
   temp_dir dir;
-  for (int run = 0; run < 1500; ++run) {
+  for (long run = 0; run < runs; ++run) {
     std::vector<reference_file> files;
     std::vector<std::string> arguments;
     const std::size_t count = 1 + generate.below(3);

@@ -181,22 +181,41 @@ run_options in(const std::filesystem::path& directory, output_to stdout_mode,
 }
 
 std::string docsift_binary() {
-  return DOCSIFT_BINARY;
+  const char* other = std::getenv("DOCSIFT_TEST_BINARY");
+  return other != nullptr && *other != '\0' ? other : DOCSIFT_BINARY;
 }
+
+namespace {
+
+// A build that writes CR LF line ends, such as the Windows one, checked as if it wrote LF:
+// the program drops every CR it reads, so each CR LF it writes is a newline of its own.
+void undo_line_ends(std::string& text) {
+  std::string::size_type at = 0;
+  while ((at = text.find("\r\n", at)) != std::string::npos)
+    text.erase(at, 1);
+}
+
+}  // namespace
 
 run_result run_docsift(const std::vector<std::string>& arguments, const run_options& options) {
   const char* wrapper = std::getenv("DOCSIFT_TEST_WRAPPER");
-  if (wrapper == nullptr || *wrapper == '\0')
-    return run_program(DOCSIFT_BINARY, arguments, options);
-  std::istringstream words(wrapper);
-  std::string program;
-  words >> program;
-  std::vector<std::string> wrapped;
-  for (std::string word; words >> word;)
-    wrapped.push_back(word);
-  wrapped.push_back(DOCSIFT_BINARY);
-  wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
-  return run_program(program, wrapped, options);
+  std::string program = docsift_binary();
+  std::vector<std::string> words;
+  if (wrapper != nullptr && *wrapper != '\0') {
+    std::istringstream wrapper_words(wrapper);
+    wrapper_words >> program;
+    for (std::string word; wrapper_words >> word;)
+      words.push_back(word);
+    words.push_back(docsift_binary());
+  }
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  run_result result = run_program(program, words, options);
+  const char* newline = std::getenv("DOCSIFT_TEST_NEWLINE");
+  if (newline != nullptr && std::string_view(newline) == "crlf") {
+    undo_line_ends(result.out);
+    undo_line_ends(result.err);
+  }
+  return result;
 }
 
 }  // namespace docsift::testing

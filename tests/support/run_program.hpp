@@ -68,11 +68,13 @@ struct run_result {
 run_result run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const run_options& options = {});
 
-// The docsift binary under test.
+// The docsift binary under test: the one built with the tests, or the one that
+// DOCSIFT_TEST_BINARY names, such as the Windows build.
 std::string docsift_binary();
 
 // Runs the docsift binary under test; under the command in DOCSIFT_TEST_WRAPPER, such as
-// "valgrind -q --error-exitcode=1", where that is set.
+// "valgrind -q --error-exitcode=1" or "wine64", where that is set. Where
+// DOCSIFT_TEST_NEWLINE is "crlf", the program writes CR LF line ends, which come back as LF.
 run_result run_docsift(const std::vector<std::string>& arguments, const run_options& options = {});
 
 }  // namespace docsift::testing

@@ -1,30 +1,34 @@
 #!/usr/bin/env bash
-# The Windows build under Wine, end to end: the worked example, -h, a missing file, a
-# directory, and a source with CR LF line ends and a Ctrl-Z. Standard output, the error
-# stream and the exit status are compared byte for byte; on Windows every newline is
-# written as CR LF.
+# The Windows build under Wine, end to end: the worked example, -h, missing files, folders,
+# CR LF and Ctrl-Z; wildcards and response files, which docsift expands itself on Windows;
+# names outside the ANSI code page, on the command line, in response files and in
+# diagnostics; and, on a terminal, diagnostics in the console's wide characters and the
+# manual a line at a time. Standard output, the error stream and the exit status are
+# compared byte for byte; on Windows every newline is written as CR LF. Given the Linux
+# build's differential test, runs it against the Windows build too, on 300 generated runs.
 #
-#   tests/windows/run.sh build/windows/docsift.exe
+#   tests/windows/run.sh build/windows/docsift.exe [build/test/tests/differential_test]
 set -euo pipefail
 
 exe=$(realpath "$1")
+differential_test=${2:-}
 wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$work/prefix}
+# Wine turns the Linux command line and file names into Windows ones by the locale.
+export LC_ALL=C.UTF-8
 # The first start makes the prefix and talks about it; keep that out of the cases.
 "$wine" wineboot --init >/dev/null 2>&1 || true
 
 crlf() { perl -pe 's/\n/\r\n/g'; }
 failures=0
 
-# check NAME STATUS EXPECTED-OUT EXPECTED-ERR -- ARGUMENTS...: expected texts with LF ends.
-check() {
-  local name=$1 status=$2 out=$3 err=$4
-  shift 5
-  local got=0
-  (cd "$work" && "$wine" "$exe" "$@" >"$work/out" 2>"$work/err") || got=$?
+# compare NAME STATUS EXPECTED-OUT EXPECTED-ERR GOT-STATUS: the last run's out and err files
+# against the expected texts, given with LF ends.
+compare() {
+  local name=$1 status=$2 out=$3 err=$4 got=$5
   printf '%s' "$out" | crlf >"$work/want-out"
   printf '%s' "$err" | crlf >"$work/want-err"
   if [ "$got" -eq "$status" ] && cmp -s "$work/out" "$work/want-out" &&
@@ -42,6 +46,24 @@ check() {
   fi
 }
 
+# check NAME STATUS EXPECTED-OUT EXPECTED-ERR -- ARGUMENTS...
+check() {
+  local name=$1 status=$2 out=$3 err=$4 got=0
+  shift 5
+  (cd "$work/files" && "$wine" "$exe" "$@" >"$work/out" 2>"$work/err") || got=$?
+  compare "$name" "$status" "$out" "$err" "$got"
+}
+
+# check_cmd NAME STATUS EXPECTED-OUT EXPECTED-ERR ARGUMENTS: the arguments as written on a
+# Windows command line, quotes and all, run from a batch file by cmd.
+check_cmd() {
+  local name=$1 status=$2 out=$3 err=$4 got=0
+  printf '@echo off\r\nZ:%s %s\r\n' "${exe//\//\\}" "$5" >"$work/files/run.bat"
+  (cd "$work/files" && "$wine" cmd /c run.bat >"$work/out" 2>"$work/err") || got=$?
+  rm "$work/files/run.bat"
+  compare "$name" "$status" "$out" "$err" "$got"
+}
+
 rule="     --------------------------------------------------------------------------"
 sep=$'\n\n\n'"$rule"$'\n'
 trailer=$'\n\n\n\n\n'
@@ -54,15 +76,92 @@ usage+=$'and a line that begins "**man-end" in the files named, in order,\n'
 usage+=$'to standard output, five spaces in, each closed by a rule of dashes.\n'
 usage+=$'\nUsage: DOCSIFT sourcefile [...]\n\n'
 
-printf '%s' "$worked" >"$work/counter.c"
-printf '%s' "$worked" | crlf >"$work/counter-crlf.c"
-printf '%s\x1a%s' "$(printf '%s' "$worked" | crlf)" $'/*man-start*\nafter Ctrl-Z\n' >"$work/ctrl-z.c"
-mkdir "$work/dir"
+# A source whose one section says its name, and the manual of it, by that name; and the
+# start and end of an open-failure diagnostic.
+section() { printf '/*man-start*\n%s\n**man-end\n' "$1"; }
+declare -A manual_of
+for name in a b C "with spaces" 日本 "in sub"; do manual_of[$name]="     $name"$'\n'"$sep"; done
+no=$'\nCould not open '
+nl=$'\n'
+
+files=$work/files
+mkdir -p "$files/dir" "$files/sub/folder.c"
+printf '%s' "$worked" >"$files/counter.c"
+printf '%s' "$worked" | crlf >"$files/counter-crlf.c"
+printf '%s\x1a%s' "$(printf '%s' "$worked" | crlf)" $'/*man-start*\nafter Ctrl-Z\n' >"$files/ctrl-z.c"
+for name in a b C "with spaces" 日本; do section "$name" >"$files/$name.c"; done
+section "in sub" >"$files/sub/x.c"
+printf 'a.c\nb.c\n' >"$files/lf.txt"
+printf '\xef\xbb\xbfb.c\r\n\r\n  \r\na.c\r\n' >"$files/crlf.txt"
+printf 'with spaces.c\n日本.c\n*.c\n' >"$files/names.txt"
 
 check "worked example" 0 "$manual$trailer" "" -- counter.c
 check "help" 1 "" "$usage" -- -h counter.c
-check "missing file and directory" 0 "$manual$trailer" $'\nCould not open missing.c\n\nCould not open dir\n' -- missing.c counter.c dir
+check_cmd "help, quoted" 1 "" "$usage" '"-h" counter.c'
+check "missing file and directory" 0 "$manual$trailer" "${no}missing.c$nl${no}dir$nl" -- missing.c counter.c dir
 check "CR LF source" 0 "$manual$trailer" "" -- counter-crlf.c
 check "Ctrl-Z ends the file" 0 "$manual$trailer" "" -- ctrl-z.c
+
+# Wildcards: sorted by their bytes, as a POSIX shell in the C locale sorts ASCII names.
+check "wildcards, sorted" 0 \
+  "${manual_of[C]}${manual_of[a]}${manual_of[b]}$manual$manual$manual${manual_of[with spaces]}${manual_of[日本]}$trailer" \
+  "" -- '*.c'
+check "wildcard ?" 0 "${manual_of[C]}${manual_of[a]}${manual_of[b]}$trailer" "" -- '?.c'
+check "folder part with \\" 0 "${manual_of[in sub]}$trailer" "${no}sub\folder.c$nl" -- 'sub\*.c'
+check "folder part with /" 0 "${manual_of[in sub]}$trailer" "${no}sub/folder.c$nl" -- 'sub/*.c'
+check "a pattern that matches nothing" 0 "$trailer" "${no}*.h$nl" -- '*.h'
+check_cmd "a quoted pattern is a name" 0 "${manual_of[a]}$trailer" "${no}?.c$nl" '"?.c" a.c'
+
+# Response files: one name a line, blank lines and a byte-order mark skipped, names taken
+# as they are.
+check "response file, LF" 0 "${manual_of[a]}${manual_of[b]}$trailer" "" -- @lf.txt
+check "response file, CR LF, blank lines" 0 "${manual_of[b]}${manual_of[a]}$trailer" "" -- @crlf.txt
+check "response file: spaces, non-ANSI names, no wildcards" 0 \
+  "${manual_of[with spaces]}${manual_of[日本]}$trailer" "${no}*.c$nl" -- @names.txt
+check "a missing response file is a name" 0 "$trailer" "${no}@missing.txt$nl" -- @missing.txt
+
+# Names outside the ANSI code page, and diagnostics in UTF-8 where they go to a file.
+check "a non-ANSI name opens" 0 "${manual_of[日本]}$trailer" "" -- 日本.c
+check "a non-ANSI name in a diagnostic" 0 "$trailer" "${no}日本-missing.c$nl" -- 日本-missing.c
+
+# On a terminal, which Wine turns into a console: the diagnostic in the console's wide
+# characters, and the manual a line at a time from a pipe that is still open.
+if command -v script >/dev/null; then
+  mkfifo "$work/fifo"
+  (
+    exec 3>"$work/fifo"
+    printf '/*man-start*\nfirst line\n' >&3
+    for _ in $(seq 300); do
+      if grep -qa 'first line' "$work/typescript" 2>/dev/null; then
+        touch "$work/first-line-came-alone"
+        break
+      fi
+      sleep 0.1
+    done
+    printf 'second line\n' >&3
+  ) &
+  script -qfc "cd '$files' && '$wine' '$exe' 日本-missing.c 'Z:${work//\//\\}\\fifo'" \
+    "$work/typescript" >/dev/null
+  wait
+  if tr -d '\r' <"$work/typescript" | grep -qa 'Could not open 日本-missing.c' &&
+    [ -e "$work/first-line-came-alone" ] && grep -qa 'second line' "$work/typescript"; then
+    echo "ok: on a console, the diagnostic reads right and the manual comes a line at a time"
+  else
+    echo "FAILED: on a console"
+    od -c "$work/typescript" | head -20
+    failures=$((failures + 1))
+  fi
+else
+  echo "skipped: no script(1) for a terminal"
+fi
+
+if [ -n "$differential_test" ]; then
+  if DOCSIFT_TEST_WRAPPER="$wine" DOCSIFT_TEST_BINARY="$exe" DOCSIFT_TEST_NEWLINE=crlf \
+    DOCSIFT_TEST_RUNS=300 "$differential_test" --gtest_filter='*Binary*' --gtest_brief=1; then
+    echo "ok: 300 generated runs agree with the plain reading"
+  else
+    failures=$((failures + 1))
+  fi
+fi
 
 [ "$failures" -eq 0 ]
