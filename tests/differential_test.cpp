@@ -137,7 +137,9 @@ TEST(Differential, BinaryAgreesWithThePlainReading) {
     }
     const reference_run expected = reference_docsift(files);
     const run_result actual = run_docsift(arguments, in(dir.path));
-    ASSERT_EQ(actual.out, expected.out) << "run " << run;
+    ASSERT_EQ(actual.out, expected.out) << "run " << run << ", status " << actual.status
+                                        << ", signal " << actual.signal << ", error stream:\n"
+                                        << actual.err;
     ASSERT_EQ(actual.err, expected.err) << "run " << run;
     ASSERT_EQ(actual.status, expected.status) << "run " << run;
   }

@@ -19,6 +19,12 @@ export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$work/prefix}
 # Wine turns the Linux command line and file names into Windows ones by the locale.
 export LC_ALL=C.UTF-8
+# One Wine server for all the runs: one that quits between two runs can drop the next
+# ("wine client error: recvmsg: Connection reset by peer").
+wineserver=$(command -v wineserver || command -v wineserver64 || echo /usr/lib/wine/wineserver64)
+mkdir -p "$WINEPREFIX"
+"$wineserver" --persistent
+trap '"$wineserver" --kill; rm -rf "$work"' EXIT
 # The first start makes the prefix and talks about it; keep that out of the cases.
 "$wine" wineboot --init >/dev/null 2>&1 || true
 
