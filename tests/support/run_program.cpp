@@ -195,13 +195,21 @@ void undo_line_ends(std::string& text) {
     text.erase(at, 1);
 }
 
+// Whether the wrapper, not docsift, ended the run: docsift never ends with status 1 without
+// a message of its own, while Wine now and then drops a run with none, or with one of its own.
+bool dropped_by_wrapper(const run_result& result) {
+  return result.status == 1 && result.out.empty() &&
+         (result.err.empty() || result.err.starts_with("wine"));
+}
+
 }  // namespace
 
 run_result run_docsift(const std::vector<std::string>& arguments, const run_options& options) {
   const char* wrapper = std::getenv("DOCSIFT_TEST_WRAPPER");
+  const bool wrapped = wrapper != nullptr && *wrapper != '\0';
   std::string program = docsift_binary();
   std::vector<std::string> words;
-  if (wrapper != nullptr && *wrapper != '\0') {
+  if (wrapped) {
     std::istringstream wrapper_words(wrapper);
     wrapper_words >> program;
     for (std::string word; wrapper_words >> word;)
@@ -210,6 +218,7 @@ run_result run_docsift(const std::vector<std::string>& arguments, const run_opti
   }
   words.insert(words.end(), arguments.begin(), arguments.end());
   run_result result = run_program(program, words, options);
+  if (wrapped && dropped_by_wrapper(result)) result = run_program(program, words, options);
   const char* newline = std::getenv("DOCSIFT_TEST_NEWLINE");
   if (newline != nullptr && std::string_view(newline) == "crlf") {
     undo_line_ends(result.out);

@@ -52,11 +52,21 @@ compare() {
   fi
 }
 
+# Whether Wine dropped the last run: docsift never ends with status 1 without a message of
+# its own, while Wine now and then ends a run so, silently or with a message of its own.
+dropped() {
+  [ "$1" -eq 1 ] && [ ! -s "$work/out" ] && { [ ! -s "$work/err" ] || grep -q '^wine' "$work/err"; }
+}
+
 # check NAME STATUS EXPECTED-OUT EXPECTED-ERR -- ARGUMENTS...
 check() {
   local name=$1 status=$2 out=$3 err=$4 got=0
   shift 5
   (cd "$work/files" && "$wine" "$exe" "$@" >"$work/out" 2>"$work/err") || got=$?
+  if dropped "$got"; then
+    got=0
+    (cd "$work/files" && "$wine" "$exe" "$@" >"$work/out" 2>"$work/err") || got=$?
+  fi
   compare "$name" "$status" "$out" "$err" "$got"
 }
 
