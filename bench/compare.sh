@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times docsift against cat, against wc -l (the floor: read every byte once and look at it),
-# and against the sed, mawk and perl one-liners people use instead, all writing into a
-# pipe, on generated corpora; reports peak resident memory too.
+# Times docsift against cat, against wc -l (read every byte once and look at it), against
+# io_floor (docsift's reads and writes with no scanning: what it cannot beat) and against the
+# sed, mawk and perl one-liners people use instead, all writing into a pipe, on generated
+# corpora; reports peak resident memory too.
 #
 #   bench/compare.sh [size]        size of each large corpus, default 256M
 #
@@ -46,6 +47,7 @@ command_for() {
   case $1 in
     cat) echo "cat $files" ;;
     wc) echo "wc -l $files" ;;
+    floor) echo "$build/bench/io_floor $files $("$build/docsift" $files | wc -c)" ;;
     docsift) echo "$build/docsift $files" ;;
     sed) echo "sed -n '/^\\/\\*man-start\\*/,/^\\*\\*man-end/{/^\\/\\*man-start\\*/d;/^\\*\\*man-end/d;s/^/     /;p}' $files" ;;
     mawk) echo "mawk '/^\\*\\*man-end/{f=0} f{print \"     \" \$0} /^\\/\\*man-start\\*/{f=1}' $files" ;;
@@ -81,6 +83,7 @@ report() {
   while IFS=, read -r tool median; do
     local name=$tool
     [ "$tool" = wc ] && name="wc -l"
+    [ "$tool" = floor ] && name="io floor"
     awk -v c="$case_name" -v t="$name" -v m="$median" -v cat="$cat_median" -v wc="$wc_median" \
       -v rss="$(peak_kib "$(command_for "$tool" "$files")")" \
       'BEGIN { printf "| %s | %s | %.4f | %.2f | %.2f | %.1f |\n", c, t, m, m / cat, m / wc, rss / 1024 }'
@@ -93,8 +96,8 @@ for file in "$sources" "$long_line"; do
   echo "sha256 of docsift's output on $(basename "$file"): $("$build/docsift" "$file" | sha256sum | cut -d' ' -f1)"
 done
 
-time_series "$sources" "$runs" 2 cat wc docsift sed mawk perl >"$work/sources.csv"
-time_series "$long_line" "$runs" 2 cat wc docsift >"$work/long.csv"
+time_series "$sources" "$runs" 2 cat wc floor docsift sed mawk perl >"$work/sources.csv"
+time_series "$long_line" "$runs" 2 cat wc floor docsift >"$work/long.csv"
 if [ "${SKIP_SLOW:-0}" != 1 ]; then
   # The one-liners hold the whole line in memory and some take minutes: one run each.
   time_series "$long_line" 1 0 sed mawk perl >>"$work/long.csv"
