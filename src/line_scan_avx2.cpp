@@ -22,6 +22,8 @@ struct avx2_window {
     return std::uint64_t{high_bits} << 32 | low_bits;
   }
 
+  std::uint64_t equal_where(std::uint64_t mask, char byte) const { return equal(byte) & mask; }
+
   struct specials_seen {
     void add(const avx2_window& window) {
       least = _mm256_min_epu8(least, _mm256_min_epu8(key(window.low), key(window.high)));

@@ -15,6 +15,11 @@ struct avx512_window {
     return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(byte));
   }
 
+  // In the compare itself, which leaves the bits outside `mask` clear.
+  std::uint64_t equal_where(std::uint64_t mask, char byte) const {
+    return _mm512_mask_cmpeq_epi8_mask(mask, bytes, _mm512_set1_epi8(byte));
+  }
+
   struct specials_seen {
     void add(const avx512_window& window) {
       const __m512i with_return = _mm512_xor_si512(window.bytes, _mm512_set1_epi8('\r'));

@@ -24,6 +24,8 @@ struct sse2_window {
     return mask;
   }
 
+  std::uint64_t equal_where(std::uint64_t mask, char byte) const { return equal(byte) & mask; }
+
   struct specials_seen {
     void add(const sse2_window& window) {
       for (const __m128i part : window.parts) {

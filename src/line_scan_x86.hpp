@@ -13,28 +13,19 @@
 namespace docsift::x86 {
 
 // Window must offer: Window(const char* bytes), which loads 64 bytes; equal(byte), the mask
-// of the bytes equal to `byte`; and a type Window::specials_seen, whose add(window) notes
-// the CR, Ctrl-Z and NUL bytes of a window, and any() tells whether it has met one. It keeps
-// the least of each byte, the byte XOR CR and the byte XOR Ctrl-Z, which is zero exactly for
-// those three, so that a window costs a few vector operations and no mask.
-
-// The last window, where fewer than 64 bytes are left before `size`, without reading past
-// them: the rest is spaces, which are neither newlines nor special.
-template <typename Window>
-Window last_window(const char* text, std::size_t size, std::size_t base) {
-  char padded[64];
-  std::memset(padded, ' ', sizeof padded);
-  std::memcpy(padded, text + base, size - base);
-  return Window(padded);
-}
+// of the bytes equal to `byte`; equal_where(mask, byte), the same restricted to `mask`, which
+// some sets do in the compare itself; and a type Window::specials_seen, whose add(window)
+// notes the CR, Ctrl-Z and NUL bytes of a window, and any() tells whether it has met one. It
+// keeps the least of each byte, the byte XOR CR and the byte XOR Ctrl-Z, which is zero exactly
+// for those three, so that a window costs a few vector operations and no mask.
 
 // A window's bits come from a few compares: newlines directly, piece starts by moving the
-// newline mask one bit up (a piece starts after a newline), and the prefix by moving the
-// masks of its second and third bytes one and two bits down, so that they line up with the
-// first; the bits they bring in from the next window complete a window's start bits one
-// window later. A line longer than a piece is cut every max_piece bytes from its start,
-// which can fall inside a window only where it or the window before holds no newline: only
-// there does the loop work out where the line started and where it is next cut.
+// newline mask one bit up (a piece starts after a newline), and the prefix by comparing its
+// first byte at the piece starts, its second in the window one byte further on and its third
+// in the one two bytes further on, each compare restricted to the bits the one before left.
+// A line longer than a piece is cut every max_piece bytes from its start, which can fall
+// inside a window only where it or the window before holds no newline: only there does the
+// loop work out where the line started and where it is next cut.
 // `whole_prefix` says that prefix_size is max_indexed_prefix, the common case, which leaves
 // fewer values for the loop to hold.
 template <typename Window, bool whole_prefix>
@@ -42,23 +33,19 @@ bool index_text_with(const char* text, std::size_t size, const char* prefix,
                      std::size_t prefix_size, std::uint64_t* newline_bits,
                      std::uint64_t* start_bits) {
   const std::uint64_t all = ~std::uint64_t{0};
-  // A prefix shorter than max_indexed_prefix matches whatever stands in the missing places.
   const char first = prefix_size > 0 ? prefix[0] : '\0';
   const char second = prefix_size > 1 ? prefix[1] : '\0';
   const char third = prefix_size > 2 ? prefix[2] : '\0';
-  const std::uint64_t any_first = whole_prefix || prefix_size > 0 ? 0 : all;
-  const std::uint64_t any_second = whole_prefix || prefix_size > 1 ? 0 : all;
-  const std::uint64_t any_third = whole_prefix || prefix_size > 2 ? 0 : all;
   // The text starts with a piece, as if a newline stood just before it.
   std::uint64_t newlines_before = std::uint64_t{1} << 63;
   std::size_t next_step = 0;  // where a long line is next cut, once one has been met
   typename Window::specials_seen specials;
-  // The window before: its piece starts that hold the first byte, and where it holds the
-  // second and third.
-  std::uint64_t firsts_before = 0;
-  std::uint64_t seconds_before = 0;
-  std::uint64_t thirds_before = 0;
-  auto index_window = [&](std::size_t base, const Window& window, std::uint64_t in_range) {
+  // Indexes the window at `base`, read from `bytes`: the text itself, or a copy of its end.
+  // Of the window, `in_range` is text; where the byte one or two further on lies past the
+  // text, `past_end_1` or `past_end_2` says so, and that byte counts as the prefix's.
+  auto index_window = [&](std::size_t base, const char* bytes, std::uint64_t in_range,
+                          std::uint64_t past_end_1, std::uint64_t past_end_2) {
+    const Window window(bytes);
     const std::uint64_t newlines = window.equal('\n') & in_range;
     std::uint64_t starts = newlines << 1 | newlines_before >> 63;
     if (newlines == 0 || newlines_before == 0) {
@@ -75,33 +62,36 @@ bool index_text_with(const char* text, std::size_t size, const char* prefix,
     newlines_before = newlines;
     newline_bits[base / 64] = newlines;
     specials.add(window);
-    const std::uint64_t seconds = (window.equal(second) | any_second) | ~in_range;
-    const std::uint64_t thirds = (window.equal(third) | any_third) | ~in_range;
-    if (base > 0) {
-      start_bits[base / 64 - 1] = firsts_before & (seconds_before >> 1 | seconds << 63) &
-                                  (thirds_before >> 2 | thirds << 62);
-    }
-    firsts_before = starts & in_range & (window.equal(first) | any_first);
-    seconds_before = seconds;
-    thirds_before = thirds;
+    if (!whole_prefix && prefix_size == 0) return;
+    std::uint64_t found = window.equal_where(starts & in_range, first);
+    if (whole_prefix || prefix_size > 1)
+      found = Window(bytes + 1).equal_where(found, second) | (found & past_end_1);
+    if (whole_prefix || prefix_size > 2)
+      found = Window(bytes + 2).equal_where(found, third) | (found & past_end_2);
+    start_bits[base / 64] = found;
   };
+  // Where a window and the two bytes behind it are all text, it is read in place; two windows
+  // a turn, which the processor can overlap.
+  constexpr std::size_t reach = 64 + max_indexed_prefix - 1;
   std::size_t base = 0;
-  // Two windows a turn, which the processor can overlap.
-  for (; base + 128 <= size; base += 128) {
-    index_window(base, Window(text + base), all);
-    index_window(base + 64, Window(text + base + 64), all);
+  for (; base + 64 + reach <= size; base += 128) {
+    index_window(base, text + base, all, 0, 0);
+    index_window(base + 64, text + base + 64, all, 0, 0);
   }
-  for (; base + 64 <= size; base += 64)
-    index_window(base, Window(text + base), all);
-  if (base < size) {
-    index_window(base, last_window<Window>(text, size, base),
-                 (std::uint64_t{1} << (size - base)) - 1);
-    base += 64;
+  for (; base + reach <= size; base += 64)
+    index_window(base, text + base, all, 0, 0);
+  // The end, from a copy that is padded with spaces, which are neither newlines nor special,
+  // so that nothing past the text is read.
+  for (; base < size; base += 64) {
+    const std::size_t left = size - base;
+    char padded[reach];
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, text + base, left);
+    const std::uint64_t in_range = left >= 64 ? all : (std::uint64_t{1} << left) - 1;
+    const std::uint64_t past_end_1 = left > 64 ? 0 : all << (left - 1);
+    const std::uint64_t past_end_2 = left > 65 ? 0 : left < 2 ? all : all << (left - 2);
+    index_window(base, padded, in_range, past_end_1, past_end_2);
   }
-  // Past the end of the text, the rest of the prefix counts as there.
-  if (base > 0)
-    start_bits[base / 64 - 1] =
-        firsts_before & (seconds_before >> 1 | all << 63) & (thirds_before >> 2 | all << 62);
   return specials.any();
 }
 
