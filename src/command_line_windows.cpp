@@ -149,11 +149,16 @@ bool matches(std::wstring_view pattern, std::wstring_view name) {
   return p == pattern.size();
 }
 
+// Where the last component of a path begins: behind its last `\`, `/` or drive colon.
+std::size_t last_component(std::wstring_view text) {
+  return text.find_last_of(L"\\/:") + 1;  // 0 where there is none
+}
+
 // The names that match `text`'s last component, its folder part kept as written, sorted
 // by their bytes; none where nothing matches. As a POSIX shell does, `.` and `..` never
 // match, and names that begin with a dot only where the pattern does too.
 std::vector<std::string> expand_wildcards(const std::wstring& text) {
-  const std::size_t component = text.find_last_of(L"\\/:") + 1;  // 0 where there is none
+  const std::size_t component = last_component(text);
   const std::wstring folder = text.substr(0, component);
   const std::wstring pattern = text.substr(component);
   std::vector<std::string> found;
@@ -174,8 +179,7 @@ std::vector<std::string> expand_wildcards(const std::wstring& text) {
 }
 
 bool has_wildcard(const std::wstring& text) {
-  const std::size_t component = text.find_last_of(L"\\/:") + 1;
-  return text.find_first_of(L"*?", component) != std::wstring::npos;
+  return text.find_first_of(L"*?", last_component(text)) != std::wstring::npos;
 }
 
 }  // namespace

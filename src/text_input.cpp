@@ -176,7 +176,7 @@ void text_reader::refill() {
   filled_ += static_cast<std::size_t>(std::max<std::ptrdiff_t>(count, 0));
   // The index finds whether the new bytes need cleaning, which is rare; the cleaned block
   // is indexed again.
-  bool plain = !index();
+  const bool plain = !index();
   if (!plain && count > 0) {
     filled_ = tail + clean(into, static_cast<std::size_t>(count));
     index();

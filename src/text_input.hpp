@@ -44,7 +44,7 @@ struct text_block {
   // A bit for each byte of text, and two more words that are left clear, so that a walk
   // over the bits may look one word ahead.
   std::unique_ptr<std::uint64_t[]> newline_bits;
-  std::unique_ptr<std::uint64_t[]> start_bits;  // likewise
+  std::unique_ptr<std::uint64_t[]> start_bits;  // a bit for each byte of text
 };
 
 // Reads a source as text, a line piece at a time, the same way on every system:
