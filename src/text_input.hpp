@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -76,6 +77,12 @@ struct text_reader {
   // The same as calling next_piece() until a piece begins with `marker`, only faster.
   template <typename Each>
   std::optional<std::string_view> for_each_piece_before(std::string_view marker, Each each) {
+    // A piece is told from the marker by its length and its first eight bytes, in one test:
+    // a branch on the length alone is hard to predict where short and long lines alternate.
+    // The eight bytes are read even where the piece is shorter, from the slack behind it.
+    std::uint64_t marker_word = 0;
+    const bool long_marker = marker.size() >= sizeof marker_word;
+    if (long_marker) std::memcpy(&marker_word, marker.data(), sizeof marker_word);
     for (;;) {
       // The common case: whole lines in the block, with no NUL among them. The walk keeps
       // its state in locals, which stay in registers while `each` writes.
@@ -88,7 +95,8 @@ struct text_reader {
       for (;;) {
         // Moving on to the next word is frequent and irregular: done without a branch.
         const std::uint64_t following = newline_bits[word + 1];
-        const std::uint64_t word_done = newlines == 0 ? ~std::uint64_t{0} : 0;
+        // Arithmetic, as a conditional expression is compiled into a branch here.
+        const std::uint64_t word_done = std::uint64_t{0} - (newlines == 0);
         word -= word_done;
         newlines |= following & word_done;
         if (newlines == 0) {
@@ -103,7 +111,11 @@ struct text_reader {
         newlines &= newlines - 1;
         const std::string_view piece(text + at, newline + 1 - at);
         at = newline + 1;
-        if (piece.starts_with(marker)) {
+        std::uint64_t first_word;
+        std::memcpy(&first_word, piece.data(), sizeof first_word);
+        const std::uint64_t unlike_marker =
+            (long_marker ? first_word ^ marker_word : 0) | (piece.size() < marker.size());
+        if (unlike_marker == 0 && piece.starts_with(marker)) {
           next_ = at;
           return piece;
         }
