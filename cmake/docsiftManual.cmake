@@ -5,19 +5,17 @@
 # source or docsift changes, but <file> is written only when its bytes change: a manual that
 # comes out the same keeps its time stamp, so nothing that depends on it is rebuilt. To use
 # the manual in another target, depend on <name> and on <file>. The build fails when
-# docsift fails or reports a file it cannot open, and no partial manual is left behind.
+# docsift fails or cannot open a source, and no partial manual is left behind.
 # Relative sources are taken from the current source folder, a relative output from the
 # current binary folder.
 #
 # COMMITTED names a copy of the manual kept in the source tree (relative to the current
 # source folder), for readers who do not build. It adds:
-#   - a test <name>_is_current, which fails while the committed file differs from what the
-#     sources give, naming the first line that differs and the command that refreshes it
-#     (the project must enable testing: enable_testing() or include(CTest));
+#   - a test <name>_is_current, which fails while the committed file is missing or differs
+#     from what the sources give, naming the first line that differs and the command that
+#     refreshes it (the project must enable testing: enable_testing() or include(CTest));
 #   - a target <name>_update, not built by default, that writes the fresh manual over the
-#     committed file: cmake --build <build folder> --target <name>_update
-
-set(_docsift_run_script "${CMAKE_CURRENT_LIST_DIR}/docsiftRun.cmake")
+#     committed file: cmake --build <top build folder> --target <name>_update
 
 function(docsift_add_manual name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;COMMITTED" "SOURCES")
@@ -26,14 +24,21 @@ function(docsift_add_manual name)
       "usage: docsift_add_manual(<name> OUTPUT <file> SOURCES <file>... [COMMITTED <file>])")
   endif()
   if(NOT TARGET docsift::docsift)
-    message(FATAL_ERROR "docsift_add_manual: there is no docsift::docsift target")
+    message(FATAL_ERROR "docsift_add_manual: there is no docsift::docsift here. Bring docsift "
+      "into this folder first: find_package(docsift), add_subdirectory or FetchContent.")
+  endif()
+  # Found beside this file, wherever the folder that calls it is.
+  set(run_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/docsiftRun.cmake")
+  if(NOT EXISTS "${run_script}")
+    message(FATAL_ERROR "docsift_add_manual: ${run_script} is missing. "
+      "Install docsift again, or take the whole of its cmake folder.")
   endif()
 
-  cmake_path(ABSOLUTE_PATH arg_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+  cmake_path(ABSOLUTE_PATH arg_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
              OUTPUT_VARIABLE output)
   set(sources "")
   foreach(source IN LISTS arg_SOURCES)
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
                OUTPUT_VARIABLE source)
     list(APPEND sources "${source}")
   endforeach()
@@ -46,24 +51,42 @@ function(docsift_add_manual name)
   add_custom_command(
     OUTPUT "${stamp}"
     BYPRODUCTS "${output}"
-    COMMAND ${run} "-DOUTPUT=${output}" -P "${_docsift_run_script}" -- ${sources}
+    COMMAND ${run} "-DOUTPUT=${output}" -P "${run_script}" -- ${sources}
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
-    DEPENDS ${sources} docsift::docsift "${_docsift_run_script}"
+    DEPENDS ${sources} docsift::docsift "${run_script}"
     COMMENT "Extracting the manual ${output_name}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS "${stamp}")
 
   if(arg_COMMITTED)
     cmake_path(ABSOLUTE_PATH arg_COMMITTED BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
-               OUTPUT_VARIABLE committed)
+               NORMALIZE OUTPUT_VARIABLE committed)
     add_custom_target(${name}_update
-      COMMAND ${run} "-DOUTPUT=${committed}" -P "${_docsift_run_script}" -- ${sources}
+      COMMAND ${run} "-DOUTPUT=${committed}" -P "${run_script}" -- ${sources}
       DEPENDS docsift::docsift
       COMMENT "Refreshing the committed manual ${committed}"
       VERBATIM)
+    # Named from the top build folder, the one that every generator can build any target
+    # from, and quoted for the shell it will be pasted into.
+    _docsift_quote_for_shell("${CMAKE_BINARY_DIR}" build_folder)
     add_test(NAME ${name}_is_current
       COMMAND ${run} "-DCOMMITTED=${committed}"
-              "-DREFRESH=cmake --build ${CMAKE_BINARY_DIR} --target ${name}_update"
-              -P "${_docsift_run_script}" -- ${sources})
+              "-DREFRESH=cmake --build ${build_folder} --target ${name}_update"
+              -P "${run_script}" -- ${sources})
   endif()
+endfunction()
+
+# `text` as one word of the shell it would be typed into: left alone where it holds nothing
+# that the shell treats specially; else in double quotes on Windows, where names hold no
+# double quote, and in single quotes elsewhere, each single quote written '\''.
+function(_docsift_quote_for_shell text out_var)
+  if(text MATCHES "^[A-Za-z0-9_+=:,./-]+$")
+    set(quoted "${text}")
+  elseif(CMAKE_HOST_WIN32)
+    set(quoted "\"${text}\"")
+  else()
+    string(REPLACE "'" "'\\''" quoted "${text}")
+    set(quoted "'${quoted}'")
+  endif()
+  set(${out_var} "${quoted}" PARENT_SCOPE)
 endfunction()

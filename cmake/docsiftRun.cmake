@@ -5,8 +5,9 @@
 #   cmake -DDOCSIFT=<exe> -DCOMMITTED=<file> -DREFRESH=<command> -P this -- <sources>
 #       fails, naming the first line that differs, unless <file> holds the manual already.
 #
-# Either way docsift writes to a temporary file first, and a run that fails, or that reports
-# a file it cannot open, fails this script and leaves nothing behind.
+# Either way docsift writes to a temporary file first, and a run that fails, or that cannot
+# open a source, fails this script and leaves nothing behind.
+cmake_minimum_required(VERSION 3.25)
 
 set(sources "")
 set(after_separator FALSE)
@@ -20,6 +21,12 @@ foreach(index RANGE 1 ${CMAKE_ARGC})
     set(after_separator TRUE)
   endif()
 endforeach()
+# Called by hand with something missing, it must not pass for a manual that was made.
+if("${DOCSIFT}" STREQUAL "" OR "${sources}" STREQUAL "" OR "${OUTPUT}${COMMITTED}" STREQUAL "")
+  message(FATAL_ERROR "usage:\n"
+    "  cmake -DDOCSIFT=<exe> -DOUTPUT=<file> -P docsiftRun.cmake -- <sources>\n"
+    "  cmake -DDOCSIFT=<exe> -DCOMMITTED=<file> -DREFRESH=<command> -P docsiftRun.cmake -- <sources>")
+endif()
 
 if(DEFINED COMMITTED)
   # A test leaves the source tree alone: the fresh manual goes to its working folder.
@@ -29,15 +36,27 @@ if(DEFINED COMMITTED)
 else()
   set(target "${OUTPUT}")
   set(fresh "${OUTPUT}.partial")
+  cmake_path(GET OUTPUT PARENT_PATH folder)
+  file(MAKE_DIRECTORY "${folder}")
 endif()
 execute_process(
   COMMAND "${DOCSIFT}" ${sources}
   OUTPUT_FILE "${fresh}"
   ERROR_VARIABLE messages
   RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT messages STREQUAL "")
+if(NOT status STREQUAL "0" OR NOT messages STREQUAL "")
   file(REMOVE "${fresh}")
-  message(FATAL_ERROR "docsift failed (status ${status}):${messages}")
+  # docsift's own lines, indented so that CMake prints them as they stand.
+  string(STRIP "${messages}" messages)
+  string(REGEX REPLACE "\n+" "\n  " messages "\nmanual: ${target}\n${messages}")
+  if(status STREQUAL "0")
+    # The only message of a run that ends well: a source did not open.
+    message(FATAL_ERROR "docsift could not open a source.${messages}")
+  elseif(status MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "docsift failed (exit status ${status}).${messages}")
+  else()
+    message(FATAL_ERROR "docsift did not finish: ${status}.\n  program: ${DOCSIFT}${messages}")
+  endif()
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${fresh}" "${target}"
                 RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
@@ -50,6 +69,14 @@ if(NOT DEFINED COMMITTED)
     file(REMOVE "${fresh}")
   endif()
   return()
+endif()
+
+if(NOT EXISTS "${COMMITTED}")
+  file(REMOVE "${fresh}")
+  message(FATAL_ERROR
+    "The committed manual is missing.\n"
+    "  file: ${COMMITTED}\n"
+    "  to create it: ${REFRESH}\n")
 endif()
 
 # The line of `text` that holds byte `at`, and its number, counted from 1.
@@ -74,10 +101,7 @@ endfunction()
 if(different)
   file(READ "${fresh}" wanted)
   file(REMOVE "${fresh}")
-  set(have "")
-  if(EXISTS "${COMMITTED}")
-    file(READ "${COMMITTED}" have)
-  endif()
+  file(READ "${COMMITTED}" have)
   # The first byte that differs, by halving the length of the common start.
   string(LENGTH "${wanted}" wanted_length)
   string(LENGTH "${have}" have_length)

@@ -126,7 +126,7 @@ TEST(Differential, BinaryAgreesWithThePlainReading) {
     std::vector<std::string> arguments;
     const std::size_t count = 1 + generate.below(3);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string name = "f" + std::to_string(i) + ".c";
+      const std::string name = "f" + std::to_string(i).append(".c");
       if (generate.one_in(8)) {
         files.push_back({"missing-" + name, std::nullopt});
       } else {

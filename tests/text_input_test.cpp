@@ -157,7 +157,7 @@ TEST(TextReader, FindsTheMarkerOnlyWherePiecesStart) {
       {"a NUL before it", "a\0b\n<mark>\0c\n<mark>d\n"s, {"<mark>", "<mark>d\n"}},
       {"cut by the end of the text", "x\n<mar", {}},
       {"many on one long line, none where a piece starts",
-       "z" +
+       "z"s +
            [] {
              std::string many;
              for (int i = 0; i < 2000; ++i)

@@ -1,94 +1,194 @@
 #!/usr/bin/env bash
-# Builds the consumer project's manual against docsift installed under PREFIX: with the
-# CMake package (Makefile and Ninja generators), with plain make and with Meson. Checks
-# that the manual is right, is made again after a section changes but left alone (time
-# stamp and all) when it comes out the same, that the committed copy is tested and
-# refreshed, and that a failed extraction fails the build and leaves no manual behind.
+# Builds the consumer project's manual with docsift brought in each way the README shows:
+# installed under PREFIX and found with find_package, added with add_subdirectory, fetched
+# with FetchContent (and, where one is installed, that one preferred), each with the
+# Makefile and the Ninja generators; then with plain make and with Meson. Checks that the
+# manual is right; that a rebuild with nothing changed does not run docsift, and one that
+# changes no section leaves the manual alone, time stamp and all; that a stale and a missing
+# committed copy each fail their test with a command that, pasted, mends them; that a
+# failed extraction fails the build and leaves no manual; and that docsift brought into the
+# build adds nothing else to it.
 #
 #   tests/consumer/run.sh PREFIX
 set -euo pipefail
 prefix=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export PATH="$prefix/bin:$PATH"
+repo=$(cd "$here/../.." && pwd)
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+# A space in every path, so that a command the helper prints works only if it is quoted.
+work="$top/a project"
+mkdir "$work"
 
 fail() {
   echo "FAILED: $*"
   exit 1
 }
 
-# A fresh copy of the project, so that each build system starts from the committed files.
+# docsift's sources as a release archive, as the README's FetchContent snippet takes them.
+archive="$top/docsift-1.0.0.tar.gz"
+tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git \
+  --transform 's,^\.,docsift-1.0.0,' -czf "$archive" .
+
+# A fresh copy of the project, so that each build starts from the committed files, with
+# docsift's sources where the README's snippets look for them.
 fresh_copy() {
   rm -rf "$work/src"
   cp -r "$here" "$work/src"
+  mkdir -p "$work/src/third_party/docsift"
+  cp "$archive" "$work/src/third_party/"
+  tar -xzf "$archive" -C "$work/src/third_party/docsift" --strip-components=1
 }
 
 mtime() { stat -c %Y.%y "$1"; }
 
-for generator in "Unix Makefiles" Ninja; do
-  echo "== CMake, $generator"
+# must_fail <what it means if it passes> <command>...: runs it, its output in the log.
+must_fail() {
+  local meaning=$1
+  shift
+  if "$@" >"$work/log" 2>&1; then
+    cat "$work/log"
+    fail "$meaning"
+  fi
+}
+
+# The log holds each of these texts.
+log_holds() {
+  for wanted in "$@"; do
+    grep -qF -- "$wanted" "$work/log" || { cat "$work/log"; fail "the message lacks: $wanted"; }
+  done
+}
+
+# The README's CMake snippets, each found word for word in this project.
+snippets=$top/snippets
+mkdir "$snippets"
+awk -v dir="$snippets" '
+  /^## / { inside = ($0 == "## Use it in your build") }
+  inside && /^```cmake$/ { count++; block = 1; next }
+  block && /^```$/ { block = 0; next }
+  block { sub(/^ +/, ""); print > (dir "/" count) }' "$repo/README.md"
+project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//')
+[ -n "$(ls "$snippets")" ] || fail "no CMake snippet found in the README"
+for snippet in "$snippets"/*; do
+  [[ "$project_text" == *"$(cat "$snippet")"* ]] || { cat "$snippet"; fail "the README's snippet is not in tests/consumer"; }
+done
+echo "ok: the README's CMake snippets are the ones built here"
+
+# consumer_with_cmake <how docsift comes in> <generator> [<configure option>...]
+consumer_with_cmake() {
+  local from=$1 generator=$2
+  shift 2
+  echo "== CMake, docsift from $from, $generator"
   fresh_copy
-  build=$work/build-${generator// /-}
-  cmake -S "$work/src" -B "$build" -G "$generator" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  build=$work/build-$from-${generator// /-}
+  cmake -S "$work/src" -B "$build" -G "$generator" -DDOCSIFT_FROM="$from" \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
   cmake --build "$build" >/dev/null
-  cmp "$build/counter.txt" "$here/counter.txt"
-  (cd "$build" && ctest --output-on-failure -R manual_is_current >/dev/null)
+  cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
+  ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
   echo "ok: the manual as expected, and the committed copy is current"
 
-  manual_time=$(mtime "$build/counter.txt")
-  copy_time=$(mtime "$build/counter.copy")
-  sleep 1.1  # a new modification time, even where file systems keep whole seconds
+  ctest --test-dir "$build" -N | grep -qx 'Total Tests: 1' || fail "docsift added tests"
+  if cmake --build "$build" --target help | grep -E '_test|_perftest|_fuzzer|gtest'; then
+    fail "docsift added test targets"
+  fi
+  [ ! -e "$build/CPackConfig.cmake" ] || fail "docsift configured CPack"
+  grep -qx 'CMAKE_BUILD_TYPE:STRING=' "$build/CMakeCache.txt" || fail "docsift set the build type"
+  counter_command=$(grep '"command".*counter\.c\.o' "$build/compile_commands.json") ||
+    fail "no compile command for counter.c"
+  [[ $counter_command != *-W* ]] || fail "docsift's warning flags reached the project's own code"
+  cmake --install "$build" --prefix "$top/installed" >/dev/null
+  [ -z "$(find "$top/installed" -type f 2>/dev/null)" ] || fail "docsift installed itself"
+  echo "ok: docsift adds no tests, packages, install rules, build type or flags"
+
+  # Unrunnable (its mode changes, not its time), docsift fails any build that runs it.
+  program=$(find "$build" -type f -name docsift)
+  [ -n "$program" ] || program=$prefix/bin/docsift
+  chmod a-x "$program"
+  if ! cmake --build "$build" >"$work/log" 2>&1; then
+    chmod a+x "$program"
+    cat "$work/log"
+    fail "a rebuild with nothing changed ran docsift"
+  fi
+  chmod a+x "$program"
+  manual_time=$(mtime "$build/doc/counter.txt")
+  copy_time=$(mtime "$build/doc/counter.copy")
+  sleep 1.1 # a new modification time, even where file systems keep whole seconds
   echo 'unsigned counter_unused;' >>"$work/src/counter.c"
   cmake --build "$build" >/dev/null
-  [ "$(mtime "$build/counter.txt")" = "$manual_time" ] || fail "an unchanged manual was written"
-  [ "$(mtime "$build/counter.copy")" = "$copy_time" ] || fail "what depends on it was made again"
-  echo "ok: a manual that comes out the same is left alone, and so is what depends on it"
+  [ "$(mtime "$build/doc/counter.txt")" = "$manual_time" ] || fail "an unchanged manual was written"
+  [ "$(mtime "$build/doc/counter.copy")" = "$copy_time" ] || fail "what depends on it was made again"
+  echo "ok: nothing runs when nothing changed, and a manual that comes out the same is left alone"
 
   sed -i 's/count one up/count one step up/' "$work/src/counter.c"
   cmake --build "$build" >/dev/null
-  grep -q 'count one step up' "$build/counter.txt" || fail "the manual was not made again"
-  grep -q 'count one step up' "$build/counter.copy" || fail "what depends on it was not"
+  grep -q 'count one step up' "$build/doc/counter.txt" || fail "the manual was not made again"
+  grep -q 'count one step up' "$build/doc/counter.copy" || fail "what depends on it was not"
   echo "ok: made again after a section changed"
 
-  if (cd "$build" && ctest --output-on-failure -R manual_is_current >"$work/log" 2>&1); then
-    cat "$work/log"
-    fail "the committed manual passed for current after a section changed"
-  fi
-  for wanted in "file: $work/src/counter.txt" "line 15:" \
+  # The refresh command names the top build folder, quoted, though the manual is in doc/.
+  local refresh="cmake --build '$build' --target manual_update"
+  must_fail "the committed manual passed for current after a section changed" \
+    ctest --test-dir "$build" --output-on-failure -R manual_is_current
+  log_holds "file: $work/src/doc/counter.txt" "line 15:" \
     "committed:        counter_step - count one up" \
-    "sources:          counter_step - count one step up" \
-    "to refresh it: cmake --build $build --target manual_update"; do
-    grep -qF -- "$wanted" "$work/log" || { cat "$work/log"; fail "the message lacks: $wanted"; }
-  done
-  echo "ok: the committed manual fails its test, saying where and how to refresh it"
+    "sources:          counter_step - count one step up" "to refresh it: $refresh"
+  (cd / && eval "$(sed -n 's/^ *to refresh it: //p' "$work/log")") >/dev/null
+  grep -q 'count one step up' "$work/src/doc/counter.txt" || fail "the update did not refresh it"
+  ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+  echo "ok: a stale committed manual fails its test, and the command it gives refreshes it"
 
-  cmake --build "$build" --target manual_update >/dev/null
-  grep -q 'count one step up' "$work/src/counter.txt" || fail "the update did not refresh it"
-  (cd "$build" && ctest --output-on-failure -R manual_is_current >/dev/null)
-  echo "ok: the update refreshes it, and the test passes again"
+  rm "$work/src/doc/counter.txt"
+  must_fail "a missing committed manual passed for current" \
+    ctest --test-dir "$build" --output-on-failure -R manual_is_current
+  log_holds "The committed manual is missing." "file: $work/src/doc/counter.txt" \
+    "to create it: $refresh"
+  (cd / && eval "$(sed -n 's/^ *to create it: //p' "$work/log")") >/dev/null
+  cmp "$work/src/doc/counter.txt" "$build/doc/counter.txt"
+  echo "ok: a missing committed manual fails its test, and the command it gives creates it"
 
   cmake -S "$work/src" -B "$build" -DBREAK_MANUAL=ON >/dev/null
-  if cmake --build "$build" --target broken_manual >"$work/log" 2>&1; then
-    cat "$work/log"
-    fail "the build went on although docsift failed"
-  fi
-  grep -q 'Error reading /proc/self/mem' "$work/log"
-  [ ! -e "$build/broken.txt" ] && [ ! -e "$build/broken.txt.partial" ]
-  echo "ok: a failed extraction fails the build and leaves no manual"
+  must_fail "the build went on although docsift failed" \
+    cmake --build "$build" --target unreadable_manual
+  log_holds "docsift failed (exit status 1)." "Error reading /proc/self/mem"
+  [ ! -e "$build/doc/unreadable.txt" ] && [ ! -e "$build/doc/unreadable.txt.partial" ]
+  must_fail "the build went on although a source did not open" \
+    cmake --build "$build" --target folder_manual
+  log_holds "docsift could not open a source." "Could not open $work/src/"
+  [ ! -e "$build/doc/folder.txt" ] && [ ! -e "$build/doc/folder.txt.partial" ]
+  echo "ok: a failed extraction and a source that does not open fail the build, leaving no manual"
+}
+
+# With the root of every package search moved to where nothing is, no installed docsift can
+# be found, wherever one is: FetchContent has to fetch.
+no_installed_docsift=(-DCMAKE_FIND_ROOT_PATH=/nonexistent -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY)
+for generator in "Unix Makefiles" Ninja; do
+  consumer_with_cmake package "$generator" -DCMAKE_PREFIX_PATH="$prefix"
+  consumer_with_cmake subdirectory "$generator" "${no_installed_docsift[@]}"
+  consumer_with_cmake fetch "$generator" "${no_installed_docsift[@]}"
+  [ -d "$build/_deps/docsift-src" ] || fail "docsift was not fetched"
 done
+
+echo "== CMake, docsift fetched unless installed, and installed"
+fresh_copy
+build=$work/build-prefer-installed
+cmake -S "$work/src" -B "$build" -G Ninja -DDOCSIFT_FROM=fetch -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$build" >/dev/null
+cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
+[ ! -e "$build/_deps/docsift-src" ] || fail "docsift was fetched although it is installed"
+echo "ok: the installed docsift makes the manual, and nothing is fetched"
+
+export PATH="$prefix/bin:$PATH"
 
 echo "== make"
 fresh_copy
 make -s -C "$work/src"
-cmp "$work/src/counter.txt" "$here/counter.txt"
+cmp "$work/src/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
 rm "$work/src/counter.txt"
-if make -s -C "$work/src" SOURCES="counter.h /proc/self/mem" >"$work/log" 2>&1; then
-  cat "$work/log"
-  fail "make went on although docsift failed"
-fi
-grep -q 'Error reading /proc/self/mem' "$work/log"
+must_fail "make went on although docsift failed" \
+  make -s -C "$work/src" SOURCES="counter.h /proc/self/mem"
+log_holds "Error reading /proc/self/mem"
 [ ! -e "$work/src/counter.txt" ] && [ ! -e "$work/src/counter.txt.tmp" ]
 echo "ok: a failed extraction fails the build and leaves no manual"
 
@@ -96,13 +196,10 @@ echo "== Meson"
 fresh_copy
 meson setup "$work/meson" "$work/src" >/dev/null
 meson compile -C "$work/meson" >/dev/null
-cmp "$work/meson/counter.txt" "$here/counter.txt"
+cmp "$work/meson/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
 meson setup "$work/meson-broken" "$work/src" -Dbreak_manual=true >/dev/null
-if meson compile -C "$work/meson-broken" >"$work/log" 2>&1; then
-  cat "$work/log"
-  fail "Meson went on although docsift failed"
-fi
-grep -q 'Error reading /proc/self/mem' "$work/log"
+must_fail "Meson went on although docsift failed" meson compile -C "$work/meson-broken"
+log_holds "Error reading /proc/self/mem"
 [ ! -e "$work/meson-broken/counter.txt" ]
 echo "ok: a failed extraction fails the build and leaves no manual"
