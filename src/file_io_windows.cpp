@@ -8,7 +8,7 @@
 #include <string>
 
 #include "file_io.hpp"
-#include "wtf8_windows.hpp"
+#include "wtf8.hpp"
 
 namespace docsift {
 

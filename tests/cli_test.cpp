@@ -199,4 +199,38 @@ TEST(Cli, TerminalSeesEachLineAtOnce) {
     close(descriptor);
 }
 
+// A large manual into a pipe: the pipe is grown past its first size, so that docsift does
+// not wait for its reader after every block it writes.
+TEST(Cli, LargeOutputGrowsThePipe) {
+  temp_dir dir;
+  std::string source;
+  std::string manual;
+  for (int i = 0; i < 5000; ++i) {
+    source += "/*man-start*\nsome manual text\n**man-end\n";
+    manual += body("some manual text\n") + separator;
+  }
+  dir.write("big.c", source);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  const int first_size = fcntl(pipe_ends[0], F_GETPIPE_SZ);
+  std::future<std::string> reader = std::async(std::launch::async, [&pipe_ends] {
+    std::string out;
+    char bytes[65536];
+    for (ssize_t count; (count = read(pipe_ends[0], bytes, sizeof bytes)) > 0;)
+      out.append(bytes, static_cast<std::size_t>(count));
+    return out;
+  });
+
+  run_options options = in(dir.path, output_to::descriptor);
+  options.stdout_descriptor = pipe_ends[1];
+  const run_result result = run_docsift({"big.c"}, options);
+  close(pipe_ends[1]);
+  const std::string out = reader.get();
+  EXPECT_GT(fcntl(pipe_ends[0], F_GETPIPE_SZ), first_size);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(out == manual + trailer);
+  close(pipe_ends[0]);
+}
+
 }  // namespace

@@ -63,11 +63,13 @@ struct source_generator {
       case 2:
         return markers[below(markers.size())];
       case 3: {
-        // Long lines around the piece limit, with markers, real ones and false hits, at a
-        // piece start, a byte either side of one, or anywhere inside a piece; several to a
-        // line, so that a false hit is often followed by a real marker at the next start.
+        // Lines of every length up to 600 and some longer, often right at the piece limit,
+        // with markers, real ones and false hits, at a piece start, a byte either side of
+        // one, or anywhere inside a piece; several to a line, so that a false hit is often
+        // followed by a real marker at the next start.
         static const std::size_t lengths[] = {254, 255, 256, 509, 510, 511, 1000};
-        std::string long_line = text(lengths[below(std::size(lengths))]);
+        const std::size_t length = one_in(2) ? lengths[below(std::size(lengths))] : below(601);
+        std::string long_line = text(length);
         for (std::size_t count = below(5); count > 0; --count) {
           const std::size_t piece_start = docsift::max_piece * below(long_line.size() / 255 + 1);
           std::size_t at = piece_start;
@@ -88,6 +90,9 @@ struct source_generator {
           const std::string& marker = markers[below(8)];
           if (at < long_line.size()) long_line.replace(at, marker.size(), marker);
         }
+        // Now and then the line ends early, so that a marker stands where a piece would
+        // have started had it gone on.
+        if (one_in(3) && !long_line.empty()) long_line[below(long_line.size())] = '\n';
         return long_line;
       }
       default: {

@@ -66,6 +66,20 @@ TEST_F(fault_test, FailedCloseOfStandardOutput) {
   EXPECT_EQ(result.err, write_error);
 }
 
+// A signal that interrupts a read before it moves any data is no read error: the read is
+// tried again, and the manual comes out whole.
+TEST_F(fault_test, InterruptedReads) {
+  run_options options = in(dir.path);
+  options.preload = READS_INTERRUPTED;
+  const run_result result = run_docsift({"a.c", "big.c"}, options);
+  std::string big;
+  for (int i = 0; i < 20000; ++i)
+    big += body("some manual text\n") + separator;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.out == body("alpha\n") + separator + big + trailer);
+}
+
 // Like any filter, a reader that has gone away ends the run quietly.
 TEST_F(fault_test, ReaderGoneAway) {
   const run_result result = run_docsift({"big.c"}, in(dir.path, output_to::broken_pipe));

@@ -96,7 +96,7 @@ usage+=$'\nUsage: DOCSIFT sourcefile [...]\n\n'
 # start and end of an open-failure diagnostic.
 section() { printf '/*man-start*\n%s\n**man-end\n' "$1"; }
 declare -A manual_of
-for name in a b C "with spaces" 日本 "in sub"; do manual_of[$name]="     $name"$'\n'"$sep"; done
+for name in a b C "with spaces" 日本 "in sub" .hidden; do manual_of[$name]="     $name"$'\n'"$sep"; done
 no=$'\nCould not open '
 nl=$'\n'
 
@@ -105,7 +105,7 @@ mkdir -p "$files/dir" "$files/sub/folder.c"
 printf '%s' "$worked" >"$files/counter.c"
 printf '%s' "$worked" | crlf >"$files/counter-crlf.c"
 printf '%s\x1a%s' "$(printf '%s' "$worked" | crlf)" $'/*man-start*\nafter Ctrl-Z\n' >"$files/ctrl-z.c"
-for name in a b C "with spaces" 日本; do section "$name" >"$files/$name.c"; done
+for name in a b C "with spaces" 日本 .hidden; do section "$name" >"$files/$name.c"; done
 section "in sub" >"$files/sub/x.c"
 printf 'a.c\nb.c\n' >"$files/lf.txt"
 printf '\xef\xbb\xbfb.c\r\n\r\n  \r\na.c\r\n' >"$files/crlf.txt"
@@ -123,6 +123,8 @@ check "wildcards, sorted" 0 \
   "${manual_of[C]}${manual_of[a]}${manual_of[b]}$manual$manual$manual${manual_of[with spaces]}${manual_of[日本]}$trailer" \
   "" -- '*.c'
 check "wildcard ?" 0 "${manual_of[C]}${manual_of[a]}${manual_of[b]}$trailer" "" -- '?.c'
+check "letters match in either case" 0 "${manual_of[C]}${manual_of[a]}${manual_of[b]}$trailer" "" -- '?.C'
+check "a dot file only for a pattern with the dot" 0 "${manual_of[.hidden]}$trailer" "" -- '.*.c'
 check "folder part with \\" 0 "${manual_of[in sub]}$trailer" "${no}sub\folder.c$nl" -- 'sub\*.c'
 check "folder part with /" 0 "${manual_of[in sub]}$trailer" "${no}sub/folder.c$nl" -- 'sub/*.c'
 check "a pattern that matches nothing" 0 "$trailer" "${no}*.h$nl" -- '*.h'
@@ -139,6 +141,7 @@ check "a missing response file is a name" 0 "$trailer" "${no}@missing.txt$nl" --
 # Names outside the ANSI code page, and diagnostics in UTF-8 where they go to a file.
 check "a non-ANSI name opens" 0 "${manual_of[日本]}$trailer" "" -- 日本.c
 check "a non-ANSI name in a diagnostic" 0 "$trailer" "${no}日本-missing.c$nl" -- 日本-missing.c
+check "a name outside the BMP in a diagnostic, as UTF-8" 0 "$trailer" "${no}😀-missing.c$nl" -- 😀-missing.c
 
 # On a terminal, which Wine turns into a console: the diagnostic in the console's wide
 # characters, and the manual a line at a time from a pipe that is still open.

@@ -1,4 +1,4 @@
-#include "wtf8_windows.hpp"
+#include "wtf8.hpp"
 
 namespace docsift {
 

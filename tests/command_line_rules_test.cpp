@@ -1,0 +1,150 @@
+// How docsift reads a Windows command line: splitting, response files, wildcards and the
+// WTF-8 form of names, as text. The Windows tests under Wine check the system calls around
+// them.
+
+#include "command_line_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wtf8.hpp"
+
+namespace {
+
+using docsift::wtf8_from_wide;
+
+// ASCII letters alike whatever their case; how the system compares other letters is for
+// the tests under Wine.
+bool same_ascii_letter(wchar_t a, wchar_t b) {
+  auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; };
+  return upper(a) == upper(b);
+}
+
+// An argument as UTF-8, marked where some of it stood in quotes.
+std::string shown(const docsift::command_line_argument& argument) {
+  return wtf8_from_wide(argument.text) + (argument.quoted ? " [quoted]" : "");
+}
+
+TEST(CommandLineRules, SplitsAsTheCRuntimeDoes) {
+  struct split_case {
+    const wchar_t* line;
+    std::vector<std::string> arguments;
+  };
+  const split_case cases[] = {
+      {LR"(docsift a\"b a.c)", {R"(a"b)", "a.c"}},
+      {LR"(docsift a\\"b c" d)", {R"(a\b c [quoted])", "d"}},
+      {LR"(docsift a\\\"b)", {R"(a\"b)"}},
+      {LR"(docsift a\\b c\)", {R"(a\\b)", R"(c\)"}},
+      {LR"(docsift "" a.c)", {" [quoted]", "a.c"}},
+      {LR"(docsift "a""b" c)", {R"(a"b [quoted])", "c"}},
+      {LR"(docsift "a b"c d)", {"a bc [quoted]", "d"}},
+      {LR"("C:\Program Files\docsift.exe" a)", {"a"}},
+      {L"docsift\ta \t b  ", {"a", "b"}},
+      {LR"(docsift "open)", {"open [quoted]"}},
+      {L"docsift", {}},
+  };
+  for (const split_case& c : cases) {
+    SCOPED_TRACE(wtf8_from_wide(c.line));
+    std::vector<std::string> arguments;
+    for (const docsift::command_line_argument& argument : docsift::split_command_line(c.line))
+      arguments.push_back(shown(argument));
+    EXPECT_EQ(arguments, c.arguments);
+  }
+}
+
+TEST(CommandLineRules, ReadsResponseFiles) {
+  struct response_case {
+    std::string content;
+    std::vector<std::string> names;
+  };
+  const response_case cases[] = {
+      {"a.c\nb.c\n", {"a.c", "b.c"}},
+      {"\xEF\xBB\xBF"
+       "b.c\r\n\r\n  \r\na.c\r\n",
+       {"b.c", "a.c"}},
+      {"with spaces.c\n\xE6\x97\xA5.c\n*.c", {"with spaces.c", "\xE6\x97\xA5.c", "*.c"}},
+      {"\ta.c \n", {"\ta.c "}},
+      {"\n\n", {}},
+  };
+  for (const response_case& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(docsift::response_file_names(c.content), c.names);
+  }
+}
+
+TEST(CommandLineRules, MatchesWildcards) {
+  struct match_case {
+    const wchar_t* pattern;
+    const wchar_t* name;
+    bool matches;
+  };
+  const match_case cases[] = {
+      {L"*.c", L"a.c", true},
+      {L"*.c", L"a.h", false},
+      {L"*.C", L"a.c", true},
+      {L"?.c", L"\xD83D\xDE00.c", true},  // one character outside the BMP: a surrogate pair
+      {L"??.c", L"\xD83D\xDE00.c", false},
+      {L"?.c", L"ab.c", false},
+      {L"?", L"\xD83D", true},  // an unpaired surrogate is one character too
+      {L"a.c*", L"a.c", true},
+      {L"a.c**", L"a.c", true},
+      {L"a.c*x", L"a.c", false},
+      {L"a*b*c", L"aXbYc", true},
+      {L"a*b*c", L"aXbYcZ", false},
+      {L"*a", L"aaa", true},
+  };
+  for (const match_case& c : cases) {
+    SCOPED_TRACE(wtf8_from_wide(c.pattern) + " against " + wtf8_from_wide(c.name));
+    EXPECT_EQ(docsift::wildcard_matches(c.pattern, c.name, same_ascii_letter), c.matches);
+  }
+  EXPECT_TRUE(docsift::has_wildcard(L"src\\*.c"));
+  EXPECT_FALSE(docsift::has_wildcard(L"a*\\b.c"));
+  EXPECT_FALSE(docsift::has_wildcard(L"a?/b.c"));
+}
+
+// Sorted by their bytes as UTF-8: ｆ (EF BD 86) before 😀 (F0 9F 98 80).
+TEST(CommandLineRules, ListsMatchingNamesSorted) {
+  const std::vector<std::wstring> entries = {
+      L".", L"..", L".hidden.c", L"b.c", L"a.c", L"\xFF46.c", L"\xD83D\xDE00.c", L"A.h", L"B.C"};
+  struct names_case {
+    const wchar_t* pattern;
+    std::vector<std::string> names;
+  };
+  const names_case cases[] = {
+      {L"src\\*.c",
+       {"src\\B.C", "src\\a.c", "src\\b.c", "src\\\xEF\xBD\x86.c", "src\\\xF0\x9F\x98\x80.c"}},
+      {L".*", {".hidden.c"}},
+      {L"C:?.h", {"C:A.h"}},
+      {L"*.txt", {}},
+  };
+  for (const names_case& c : cases) {
+    SCOPED_TRACE(wtf8_from_wide(c.pattern));
+    EXPECT_EQ(docsift::matching_names(c.pattern, entries, same_ascii_letter), c.names);
+  }
+}
+
+TEST(CommandLineRules, KeepsNamesAsWtf8) {
+  struct wtf8_case {
+    std::wstring wide;
+    std::string wtf8;
+  };
+  const wtf8_case cases[] = {
+      {L"a.c", "a.c"},
+      {L"\xE9", "\xC3\xA9"},
+      {L"\xFF46", "\xEF\xBD\x86"},
+      {L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+      {L"\xD83D", "\xED\xA0\xBD"},                    // unpaired, kept as it is
+      {L"\xDE00\xD83D", "\xED\xB8\x80\xED\xA0\xBD"},  // the wrong way round: no pair
+  };
+  for (const wtf8_case& c : cases) {
+    SCOPED_TRACE(c.wtf8);
+    EXPECT_EQ(wtf8_from_wide(c.wide), c.wtf8);
+    EXPECT_EQ(docsift::wide_from_wtf8(c.wtf8), c.wide);
+  }
+  // Bytes that encode nothing each become U+FFFD.
+  EXPECT_EQ(docsift::wide_from_wtf8("\xFF\xC0\x80"), L"\xFFFD\xFFFD\xFFFD");
+}
+
+}  // namespace
