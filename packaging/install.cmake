@@ -7,10 +7,11 @@ if(WIN32)
   install(TARGETS docsift RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES packaging/changelog DESTINATION . RENAME changelog.txt)
   install(DIRECTORY examples DESTINATION .)
+  set(page ${PROJECT_BINARY_DIR}/docsift.html)
   find_program(DOCSIFT_MANDOC mandoc)
   if(DOCSIFT_MANDOC)
-    set(page ${PROJECT_BINARY_DIR}/docsift.html)
     add_custom_command(
       OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -DMANDOC=${DOCSIFT_MANDOC} -DPAGE=${PROJECT_SOURCE_DIR}/man/docsift.1
@@ -18,10 +19,13 @@ if(WIN32)
       DEPENDS man/docsift.1 packaging/render_manual.cmake
       VERBATIM)
     add_custom_target(docsift_manual_html ALL DEPENDS ${page})
-    install(FILES ${page} DESTINATION .)
   else()
-    message(WARNING "mandoc not found: the Windows package goes without its manual page")
+    # The program builds; the package, which must not go without its manual, does not.
+    message(WARNING "mandoc not found: docsift.exe builds, but its .zip cannot be made")
+    install(CODE "message(FATAL_ERROR \"docsift.html, the manual page, needs mandoc: \"
+                  \"install it (Debian: apt-get install mandoc), configure and build again\")")
   endif()
+  install(FILES ${page} DESTINATION .)
   return()
 endif()
 
@@ -30,29 +34,9 @@ include(CMakePackageConfigHelpers)
 
 install(TARGETS docsift EXPORT docsiftTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page and the changelog go in compressed, as Debian wants them, by gzip -n, so
-# that the same sources give the same package byte for byte.
-find_program(DOCSIFT_GZIP gzip)
-if(DOCSIFT_GZIP)
-  set(compressed ${PROJECT_BINARY_DIR}/compressed)
-  add_custom_command(
-    OUTPUT ${compressed}/docsift.1.gz ${compressed}/changelog.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/docsift.1
-            ${PROJECT_SOURCE_DIR}/packaging/changelog ${compressed}
-    COMMAND ${DOCSIFT_GZIP} -9 -n -f ${compressed}/docsift.1 ${compressed}/changelog
-    DEPENDS man/docsift.1 packaging/changelog
-    VERBATIM)
-  add_custom_target(docsift_compressed_docs ALL
-    DEPENDS ${compressed}/docsift.1.gz ${compressed}/changelog.gz)
-  install(FILES ${compressed}/docsift.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${compressed}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-else()
-  install(FILES man/docsift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# The usual tree. Each package shapes it as its users expect (packaging/stage.cmake).
+install(FILES man/docsift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md LICENSE packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The CMake package: docsift::docsift and docsift_add_manual().

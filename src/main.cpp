@@ -23,7 +23,7 @@ constexpr std::size_t output_buffer_size = std::size_t{128} * 1024;
 void show_usage(text_output& errors) {
   errors.write("\nDOCSIFT " DOCSIFT_VERSION
                ": manual-section extractor, copyright (c) 2026 the docsift developers,\n");
-  errors.write("free software under the MIT licence; see the LICENSE file.\n\n");
+  errors.write("free software under the MIT licence, whose text comes with docsift.\n\n");
   errors.write("Copies each section between a line that begins \"/*man-start*\"\n");
   errors.write("and a line that begins \"**man-end\" in the files named, in order,\n");
   errors.write("to standard output, five spaces in, each closed by a rule of dashes.\n");

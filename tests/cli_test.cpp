@@ -27,7 +27,7 @@ using namespace docsift::testing;
 
 const std::string usage =
     "\nDOCSIFT 1.0.0: manual-section extractor, copyright (c) 2026 the docsift developers,\n"
-    "free software under the MIT licence; see the LICENSE file.\n\n"
+    "free software under the MIT licence, whose text comes with docsift.\n\n"
     "Copies each section between a line that begins \"/*man-start*\"\n"
     "and a line that begins \"**man-end\" in the files named, in order,\n"
     "to standard output, five spaces in, each closed by a rule of dashes.\n"
