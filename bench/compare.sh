@@ -2,7 +2,8 @@
 # Times docsift against cat, against wc -l (read every byte once and look at it), against
 # io_floor (docsift's reads and writes with no scanning: what it cannot beat) and against the
 # sed, mawk and perl one-liners people use instead, all writing into a pipe, on generated
-# corpora; reports peak resident memory too.
+# corpora; reports peak resident memory too. "docsift, portable" is the build that every
+# processor without vector code here runs (DOCSIFT_PORTABLE_SCAN), measured on this one.
 #
 #   bench/compare.sh [size]        size of each large corpus, default 256M
 #
@@ -25,6 +26,9 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
+portable_build=build/bench-portable
+cmake --preset bench -B "$portable_build" -DDOCSIFT_PORTABLE_SCAN=ON >/dev/null
+cmake --build "$portable_build" --target docsift >/dev/null
 mkdir -p "$corpora"
 sources=$corpora/sources-$size.c
 long_line=$corpora/long-line-$size.c
@@ -49,6 +53,7 @@ command_for() {
     wc) echo "wc -l $files" ;;
     floor) echo "$build/bench/io_floor $files $("$build/docsift" $files | wc -c)" ;;
     docsift) echo "$build/docsift $files" ;;
+    portable) echo "$portable_build/docsift $files" ;;
     sed) echo "sed -n '/^\\/\\*man-start\\*/,/^\\*\\*man-end/{/^\\/\\*man-start\\*/d;/^\\*\\*man-end/d;s/^/     /;p}' $files" ;;
     mawk) echo "mawk '/^\\*\\*man-end/{f=0} f{print \"     \" \$0} /^\\/\\*man-start\\*/{f=1}' $files" ;;
     perl) echo "perl -ne 'if (/^\\*\\*man-end/) {\$f=0} elsif (\$f) {print \"     \$_\"} elsif (/^\\/\\*man-start\\*/) {\$f=1}' $files" ;;
@@ -84,6 +89,7 @@ report() {
     local name=$tool
     [ "$tool" = wc ] && name="wc -l"
     [ "$tool" = floor ] && name="io floor"
+    [ "$tool" = portable ] && name="docsift, portable"
     awk -v c="$case_name" -v t="$name" -v m="$median" -v cat="$cat_median" -v wc="$wc_median" \
       -v rss="$(peak_kib "$(command_for "$tool" "$files")")" \
       'BEGIN { printf "| %s | %s | %.4f | %.2f | %.2f | %.1f |\n", c, t, m, m / cat, m / wc, rss / 1024 }'
@@ -94,16 +100,17 @@ echo "docsift against its peers, $size corpora, writing into a pipe; $(date -u +
 # The manuals' checksums, to show that a faster docsift still writes the same bytes.
 for file in "$sources" "$long_line"; do
   echo "sha256 of docsift's output on $(basename "$file"): $("$build/docsift" "$file" | sha256sum | cut -d' ' -f1)"
+  echo "  and of the portable build's: $("$portable_build/docsift" "$file" | sha256sum | cut -d' ' -f1)"
 done
 
-time_series "$sources" "$runs" 2 cat wc floor docsift sed mawk perl >"$work/sources.csv"
-time_series "$long_line" "$runs" 2 cat wc floor docsift >"$work/long.csv"
+time_series "$sources" "$runs" 2 cat wc floor docsift portable sed mawk perl >"$work/sources.csv"
+time_series "$long_line" "$runs" 2 cat wc floor docsift portable >"$work/long.csv"
 if [ "${SKIP_SLOW:-0}" != 1 ]; then
   # The one-liners hold the whole line in memory and some take minutes: one run each.
   time_series "$long_line" 1 0 sed mawk perl >>"$work/long.csv"
 fi
-time_series "$one_line" $((runs * 50)) 50 cat wc docsift >"$work/one-line.csv"
-time_series "$header_files" "$runs" 2 cat wc docsift >"$work/headers.csv"
+time_series "$one_line" $((runs * 50)) 50 cat wc docsift portable >"$work/one-line.csv"
+time_series "$header_files" "$runs" 2 cat wc docsift portable >"$work/headers.csv"
 
 echo
 echo "| case | tool | median (s) | × cat | × wc -l | peak RSS (MiB) |"

@@ -13,8 +13,9 @@ inline constexpr std::size_t max_piece = 255;
 inline constexpr std::size_t max_indexed_prefix = 3;
 
 // The one pass over a block of text that the text reader is built on. The portable version
-// in line_scan.cpp states what it computes in plain loops; the vector versions compute
-// exactly the same and are held against it by the tests.
+// in line_scan.cpp states what it computes in plain loops; the others, on 64-bit words
+// (line_scan_swar.cpp) and on vectors, compute exactly the same and are held against it by
+// the tests.
 struct line_scan {
   const char* name;
 
@@ -36,7 +37,14 @@ const line_scan& fastest_line_scan();
 // Every version this processor runs, the portable one first.
 std::span<const line_scan* const> line_scans();
 
-// The portable version.
+// The portable version: the plain statement of what every version computes.
 extern const line_scan portable_line_scan;
+
+// The portable version on 64-bit words, eight bytes a step.
+extern const line_scan swar_line_scan;
+
+// The portable version or the one on words, whichever is faster for a block: the fastest
+// where no vector version runs.
+extern const line_scan lines_or_words_line_scan;
 
 }  // namespace docsift

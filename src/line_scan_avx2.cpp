@@ -2,7 +2,7 @@
 
 #include <immintrin.h>
 
-#include "line_scan_x86.hpp"
+#include "line_scan_windowed.hpp"
 
 namespace docsift {
 
@@ -47,6 +47,6 @@ struct avx2_window {
 
 }  // namespace
 
-extern constinit const line_scan avx2_line_scan = x86::scan_with<avx2_window>("avx2");
+extern constinit const line_scan avx2_line_scan = windowed::scan_with<avx2_window>("avx2");
 
 }  // namespace docsift

@@ -2,7 +2,7 @@
 
 #include <immintrin.h>
 
-#include "line_scan_x86.hpp"
+#include "line_scan_windowed.hpp"
 
 namespace docsift {
 
@@ -37,6 +37,6 @@ struct avx512_window {
 
 }  // namespace
 
-extern constinit const line_scan avx512_line_scan = x86::scan_with<avx512_window>("avx512");
+extern constinit const line_scan avx512_line_scan = windowed::scan_with<avx512_window>("avx512");
 
 }  // namespace docsift

@@ -1,6 +1,6 @@
 #include <emmintrin.h>  // SSE2, which every x86-64 processor has
 
-#include "line_scan_x86.hpp"
+#include "line_scan_windowed.hpp"
 
 namespace docsift {
 
@@ -42,7 +42,7 @@ struct sse2_window {
   __m128i parts[4];
 };
 
-constexpr line_scan sse2_line_scan = x86::scan_with<sse2_window>("sse2");
+constexpr line_scan sse2_line_scan = windowed::scan_with<sse2_window>("sse2");
 
 }  // namespace
 
@@ -52,11 +52,12 @@ extern const line_scan avx2_line_scan;
 extern const line_scan avx512_line_scan;
 
 std::span<const line_scan* const> line_scans() {
-  static const line_scan* const all[] = {&portable_line_scan, &sse2_line_scan, &avx2_line_scan,
-                                         &avx512_line_scan};
-  std::size_t count = 2;
-  if (__builtin_cpu_supports("avx2")) count = 3;
-  if (count == 3 && __builtin_cpu_supports("avx512bw")) count = 4;
+  static const line_scan* const all[] = {&portable_line_scan,       &swar_line_scan,
+                                         &lines_or_words_line_scan, &sse2_line_scan,
+                                         &avx2_line_scan,           &avx512_line_scan};
+  std::size_t count = 4;
+  if (__builtin_cpu_supports("avx2")) count = 5;
+  if (count == 5 && __builtin_cpu_supports("avx512bw")) count = 6;
   return {all, count};
 }
 

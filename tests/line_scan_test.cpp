@@ -78,7 +78,10 @@ std::string plain_text(std::size_t size) {
 TEST(LineScan, EveryOffsetOfAWindow) {
   for (std::size_t size : {1, 2, 3, 63, 64, 65, 66, 127, 128, 129, 200}) {
     for (std::size_t at = 0; at < size; ++at) {
-      for (const char byte : {'\n', '\r', '\x1a', '\0'}) {
+      // What the index looks for, and bytes that differ from one of those in a bit or
+      // two: other control bytes, and the same with the high bit set.
+      for (const char byte : {'\n', '\r', '\x1a', '\0', '\t', '\b', '\f', '\x1f', '\x8a', '\x8d',
+                              '\x9a', '\x80', '\xff'}) {
         std::string text = plain_text(size);
         text[at] = byte;
         expect_same_index(text, "", "one byte");
@@ -116,7 +119,7 @@ TEST(LineScan, PiecesOfLongLines) {
 
 TEST(LineScan, GeneratedTexts) {
   std::mt19937 random(64);  // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must repeat
-  const std::string alphabet = "\n\n\n//**mm xyz\r\x1a";
+  const std::string alphabet = "\n\n\n//**mm xyz\t\x8a\r\x1a";
   for (int run = 0; run < 3000; ++run) {
     // Short lines, lines about a piece long, or lines longer than a piece.
     const unsigned keep_newline = std::array{1000, 8, 0}[random() % 3];

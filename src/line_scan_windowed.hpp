@@ -1,16 +1,17 @@
 #pragma once
 
-// The vector index of a block, written once over a 64-byte window type: bit i of each mask
-// stands for byte i of the window. Included only by the files that instantiate it, each
-// built for its own instruction set; so that no code for one set ends up in another, nothing
-// here calls a shared inline function of the standard library.
+// The index of a block, written once over a 64-byte window type, for the vector sets and for
+// 64-bit words alike: bit i of each mask stands for byte i of the window. Included only by
+// the files that instantiate it, each built for its own instruction set; so that no code
+// for one set ends up in another, nothing here calls a shared inline function of the
+// standard library.
 
 #include <cstdint>
 #include <cstring>
 
 #include "line_scan.hpp"
 
-namespace docsift::x86 {
+namespace docsift::windowed {
 
 // Window must offer: Window(const char* bytes), which loads 64 bytes; equal(byte), the mask
 // of the bytes equal to `byte`; equal_where(mask, byte), the same restricted to `mask`, which
@@ -110,4 +111,4 @@ constexpr line_scan scan_with(const char* name) noexcept {
   return {name, index_text<Window>};
 }
 
-}  // namespace docsift::x86
+}  // namespace docsift::windowed

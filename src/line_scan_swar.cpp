@@ -1,0 +1,127 @@
+// The block index on 64-bit words, eight bytes a step, for every processor: the same walk as
+// the vector versions (line_scan_windowed.hpp) over a window of eight words, in plain C++.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "line_scan_windowed.hpp"
+
+namespace docsift {
+
+namespace {
+
+constexpr std::uint64_t each_byte(unsigned char byte) {
+  return std::uint64_t{0x0101010101010101} * byte;
+}
+constexpr std::uint64_t low_bits = each_byte(0x7F);
+constexpr std::uint64_t high_bits = each_byte(0x80);
+
+// Eight bytes as a word, the first in its lowest byte, whatever the processor's byte order.
+std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Eight words' high bits as one mask: byte i of word k to bit 8k + i. Each word's high bits
+// are moved down by 7 - k, so that the eight words make an 8 x 8 matrix of bits, a row per
+// byte position; the matrix is then transposed in three rounds of swapping blocks.
+std::uint64_t gather_high_bits(const std::uint64_t (&words)[8]) {
+  std::uint64_t rows = 0;
+  for (std::size_t k = 0; k < 8; ++k)
+    rows |= (words[k] & high_bits) >> (7 - k);
+  std::uint64_t swap = (rows ^ rows >> 7) & 0x00AA00AA00AA00AA;
+  rows ^= swap ^ swap << 7;
+  swap = (rows ^ rows >> 14) & 0x0000CCCC0000CCCC;
+  rows ^= swap ^ swap << 14;
+  swap = (rows ^ rows >> 28) & 0x00000000F0F0F0F0;
+  return rows ^ swap ^ swap << 28;
+}
+
+// Whether 64 bytes hold a carriage return, a Ctrl-Z or a NUL, byte by byte.
+bool has_special(const char* bytes) {
+  bool seen = false;
+  for (std::size_t i = 0; i < 64; ++i)
+    seen |= bytes[i] == '\r' || bytes[i] == '\x1a' || bytes[i] == '\0';
+  return seen;
+}
+
+struct swar_window {
+  explicit swar_window(const char* bytes) : bytes_(bytes) {}
+
+  // The bytes equal to `byte`, which is below 0x80. Of a word with its high bits cleared,
+  // XOR-ed with the wanted byte, adding 0x7F to each byte carries into its high bit exactly
+  // where a low bit differs; OR-ing the word's own high bits back in leaves a high bit clear
+  // exactly where the byte is the wanted one. No byte carries into the next.
+  std::uint64_t equal(char byte) const {
+    const std::uint64_t wanted = each_byte(static_cast<unsigned char>(byte));
+    std::uint64_t unequal[8];
+    for (std::size_t k = 0; k < 8; ++k) {
+      const std::uint64_t word = load_word(bytes_ + 8 * k);
+      unequal[k] = (((word & low_bits) ^ wanted) + low_bits) | word;
+    }
+    return ~gather_high_bits(unequal);
+  }
+
+  // Piece starts are few, a line's worth: each is looked at alone.
+  std::uint64_t equal_where(std::uint64_t mask, char byte) const {
+    std::uint64_t found = 0;
+    for (; mask != 0; mask &= mask - 1) {
+      const std::uint64_t lowest = mask & (~mask + 1);
+      found |= bytes_[__builtin_ctzll(mask)] == byte ? lowest : 0;
+    }
+    return found;
+  }
+
+  // A CR, Ctrl-Z or NUL is a control byte (below 0x20) that is not 0x08 to 0x0A, which
+  // takes in the tab and the newline, both common. Both tests run on every byte at once;
+  // the rare window where they meet, as another control byte would, is looked at closely.
+  struct specials_seen {
+    void add(const swar_window& window) {
+      std::uint64_t maybe = 0;
+      for (std::size_t k = 0; k < 8; ++k) {
+        const std::uint64_t word = load_word(window.bytes_ + 8 * k);
+        const std::uint64_t low = word & low_bits;
+        const std::uint64_t not_control = (low + each_byte(0x60)) | word;
+        const std::uint64_t not_tab_or_newline = (low ^ each_byte(0x08)) + each_byte(0x7D);
+        maybe |= not_tab_or_newline & ~not_control;
+      }
+      if ((maybe & high_bits) != 0) seen = seen || has_special(window.bytes_);
+    }
+    bool any() const { return seen; }
+
+    bool seen = false;
+  };
+
+ private:
+  const char* bytes_;
+};
+
+// Where lines are long, the plain version, which asks memchr for each line's end, passes
+// over a block faster than eight bytes a step can; where they are short, as in code, the
+// words are faster. A block is judged by its first 2 KiB: lines of 64 bytes or less on
+// average there, and the words index it.
+bool index_by_lines_or_words(const char* text, std::size_t size, const char* prefix,
+                             std::size_t prefix_size, std::uint64_t* newline_bits,
+                             std::uint64_t* start_bits) {
+  constexpr std::size_t sample_size = 2048;
+  constexpr std::size_t short_lines = sample_size / 64;
+  const char* const sample_end = text + (size < sample_size ? size : sample_size);
+  std::size_t newlines = 0;
+  for (const char* at = text; newlines < short_lines; ++at, ++newlines) {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(sample_end - at)));
+    if (at == nullptr) break;
+  }
+  const line_scan& scan = newlines < short_lines ? portable_line_scan : swar_line_scan;
+  return scan.index_text(text, size, prefix, prefix_size, newline_bits, start_bits);
+}
+
+}  // namespace
+
+extern constinit const line_scan swar_line_scan = windowed::scan_with<swar_window>("swar");
+extern constinit const line_scan lines_or_words_line_scan = {"lines_or_words",
+                                                             index_by_lines_or_words};
+
+}  // namespace docsift
