@@ -69,10 +69,15 @@ function(docsift_add_manual name)
     # Named from the top build folder, the one that every generator can build any target
     # from, and quoted for the shell it will be pasted into.
     _docsift_quote_for_shell("${CMAKE_BINARY_DIR}" build_folder)
-    add_test(NAME ${name}_is_current
-      COMMAND ${run} "-DCOMMITTED=${committed}"
-              "-DREFRESH=cmake --build ${build_folder} --target ${name}_update"
-              -P "${run_script}" -- ${sources})
+    # A test bound to no configuration, so that ctest runs it without -C under the
+    # multi-configuration generators too. Every configuration's docsift makes the same
+    # manual, so it takes whichever is built, from a file for each naming it.
+    set(programs "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.docsift-programs")
+    file(GENERATE OUTPUT "${programs}/$<CONFIG>.txt" CONTENT "$<TARGET_FILE:docsift::docsift>")
+    add_test(${name}_is_current "${CMAKE_COMMAND}" "-DPROGRAMS=${programs}"
+             "-DCOMMITTED=${committed}"
+             "-DREFRESH=cmake --build ${build_folder} --target ${name}_update"
+             -P "${run_script}" -- ${sources})
   endif()
 endfunction()
 

@@ -5,6 +5,9 @@
 #   cmake -DDOCSIFT=<exe> -DCOMMITTED=<file> -DREFRESH=<command> -P this -- <sources>
 #       fails, naming the first line that differs, unless <file> holds the manual already.
 #
+# -DPROGRAMS=<folder> may stand for -DDOCSIFT: a folder of files that each name docsift as
+# one configuration builds it, of which the newest that is built runs.
+#
 # Either way docsift writes to a temporary file first, and a run that fails, or that cannot
 # open a source, fails this script and leaves nothing behind.
 cmake_minimum_required(VERSION 3.25)
@@ -21,11 +24,24 @@ foreach(index RANGE 1 ${CMAKE_ARGC})
     set(after_separator TRUE)
   endif()
 endforeach()
+if(DEFINED PROGRAMS)
+  file(GLOB named "${PROGRAMS}/*.txt")
+  foreach(file IN LISTS named)
+    file(READ "${file}" program)
+    if(EXISTS "${program}" AND ("${DOCSIFT}" STREQUAL "" OR "${program}" IS_NEWER_THAN "${DOCSIFT}"))
+      set(DOCSIFT "${program}")
+    endif()
+  endforeach()
+  if("${DOCSIFT}" STREQUAL "")
+    message(FATAL_ERROR "docsift is not built yet: build the project, then test.")
+  endif()
+endif()
 # Called by hand with something missing, it must not pass for a manual that was made.
 if("${DOCSIFT}" STREQUAL "" OR "${sources}" STREQUAL "" OR "${OUTPUT}${COMMITTED}" STREQUAL "")
   message(FATAL_ERROR "usage:\n"
     "  cmake -DDOCSIFT=<exe> -DOUTPUT=<file> -P docsiftRun.cmake -- <sources>\n"
-    "  cmake -DDOCSIFT=<exe> -DCOMMITTED=<file> -DREFRESH=<command> -P docsiftRun.cmake -- <sources>")
+    "  cmake -DDOCSIFT=<exe> -DCOMMITTED=<file> -DREFRESH=<command> -P docsiftRun.cmake -- <sources>\n"
+    "  (or -DPROGRAMS=<folder of files that name docsift> for -DDOCSIFT)")
 endif()
 
 if(DEFINED COMMITTED)

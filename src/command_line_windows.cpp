@@ -9,7 +9,8 @@
 //     matches nothing stays as it is.
 
 #include <fcntl.h>    // _O_RDONLY, _O_BINARY
-#include <io.h>       // _wopen, _read, _close
+#include <io.h>       // _wsopen_s, _read, _close
+#include <share.h>    // _SH_DENYNO
 #include <windows.h>  // GetCommandLineW, FindFirstFileExW, CompareStringOrdinal
 
 #include "command_line.hpp"
@@ -33,8 +34,10 @@ bool is_file(const std::wstring& name) {
 
 // Adds the names that a response file lists to `names`; false where it cannot be read.
 bool read_response_file(const std::wstring& name, std::vector<std::string>& names) {
-  const int descriptor = _wopen(name.c_str(), _O_RDONLY | _O_BINARY);
-  if (descriptor < 0) return false;
+  int descriptor = -1;
+  if (_wsopen_s(&descriptor, name.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) {
+    return false;
+  }
   std::string content;  // read whole before any name is taken, so that a failure adds none
   char chunk[4096];
   int count = 0;

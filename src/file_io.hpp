@@ -49,7 +49,8 @@ struct descriptor_sink final : byte_sink {
 
  private:
   int descriptor_;
-  bool pipe_sized_ = false;
+  // Whether a pipe was asked to grow, which only POSIX systems do; unused elsewhere.
+  [[maybe_unused]] bool pipe_sized_ = false;
   // Messages to a Windows console, written in its wide characters; unused elsewhere.
   [[maybe_unused]] bool wide_console_ = false;
 };

@@ -1,5 +1,6 @@
 #include <fcntl.h>     // _O_RDONLY, _O_BINARY, _O_NOINHERIT
-#include <io.h>        // _wopen, _read, _write, _close, _isatty, _get_osfhandle
+#include <io.h>        // _wsopen_s, _read, _write, _close, _isatty, _get_osfhandle
+#include <share.h>     // _SH_DENYNO
 #include <sys/stat.h>  // _fstat64, to turn directories away
 #include <windows.h>   // GetConsoleMode, WriteConsoleW
 
@@ -30,8 +31,11 @@ void reserve_standard_streams() {}
 int open_source_file(const char* name) {
   // Binary: carriage returns and Ctrl-Z are the text reader's business, the same as
   // everywhere else.
-  const int descriptor = _wopen(wide_from_wtf8(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (descriptor < 0) return -1;
+  int descriptor = -1;
+  if (_wsopen_s(&descriptor, wide_from_wtf8(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
+                _SH_DENYNO, 0) != 0) {
+    return -1;
+  }
   struct _stat64 status {};
   if (_fstat64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR) {
     _close(descriptor);

@@ -17,11 +17,20 @@ constexpr std::uint64_t each_byte(unsigned char byte) {
 constexpr std::uint64_t low_bits = each_byte(0x7F);
 constexpr std::uint64_t high_bits = each_byte(0x80);
 
+// The word with its bytes in the opposite order, in three rounds of swapping halves, which
+// compilers make one instruction.
+constexpr std::uint64_t byte_swapped(std::uint64_t word) {
+  word = (word & 0x00FF00FF00FF00FF) << 8 | (word >> 8 & 0x00FF00FF00FF00FF);
+  word = (word & 0x0000FFFF0000FFFF) << 16 | (word >> 16 & 0x0000FFFF0000FFFF);
+  return word << 32 | word >> 32;
+}
+static_assert(byte_swapped(0x0102030405060708) == 0x0807060504030201);
+
 // Eight bytes as a word, the first in its lowest byte, whatever the processor's byte order.
 std::uint64_t load_word(const char* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  if constexpr (std::endian::native == std::endian::big) word = byte_swapped(word);
   return word;
 }
 
@@ -70,7 +79,7 @@ struct swar_window {
     std::uint64_t found = 0;
     for (; mask != 0; mask &= mask - 1) {
       const std::uint64_t lowest = mask & (~mask + 1);
-      found |= bytes_[__builtin_ctzll(mask)] == byte ? lowest : 0;
+      found |= bytes_[std::countr_zero(mask)] == byte ? lowest : 0;
     }
     return found;
   }

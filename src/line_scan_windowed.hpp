@@ -4,14 +4,39 @@
 // 64-bit words alike: bit i of each mask stands for byte i of the window. Included only by
 // the files that instantiate it, each built for its own instruction set; so that no code
 // for one set ends up in another, nothing here calls a shared inline function of the
-// standard library.
+// standard library. Such a function is compiled in every file that calls it, each copy for
+// that file's set, and the linker keeps any one of the copies for all callers.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "line_scan.hpp"
 
 namespace docsift::windowed {
+
+// The number of the highest set bit of a word that is not zero. Its own, not <bit>'s, for
+// the reason above: static, so that each file that includes this has a copy, built for its
+// own set. Once every bit below the highest is set too, the highest alone remains;
+// multiplied by a de Bruijn number, it gives top six bits that differ for each of the 64
+// bits, which a table turns back into the bit's number. No branch, so nothing to mispredict.
+constexpr std::uint64_t de_bruijn = 0x03F79D71B4CB0A89;
+struct bit_number_table {
+  unsigned char of[64];
+};
+constexpr bit_number_table bit_numbers = [] {
+  bit_number_table table{};
+  for (unsigned char bit = 0; bit < 64; ++bit)
+    table.of[(std::uint64_t{1} << bit) * de_bruijn >> 58] = bit;
+  return table;
+}();
+static constexpr std::size_t highest_bit(std::uint64_t bits) {
+  for (unsigned shift = 1; shift < 64; shift *= 2)
+    bits |= bits >> shift;
+  return bit_numbers.of[(bits ^ bits >> 1) * de_bruijn >> 58];
+}
+static_assert(highest_bit(1) == 0 && highest_bit(0x8000000000000001) == 63 &&
+              highest_bit(0x00F0000000000F00) == 55);
 
 // Window must offer: Window(const char* bytes), which loads 64 bytes; equal(byte), the mask
 // of the bytes equal to `byte`; equal_where(mask, byte), the same restricted to `mask`, which
@@ -51,8 +76,9 @@ bool index_text_with(const char* text, std::size_t size, const char* prefix,
     std::uint64_t starts = newlines << 1 | newlines_before >> 63;
     if (newlines == 0 || newlines_before == 0) {
       if (newlines_before != 0) {
-        // A long line may begin here: it started after the last newline of the window before.
-        next_step = base - static_cast<std::size_t>(__builtin_clzll(newlines_before)) + max_piece;
+        // A long line may begin here: it started after the last newline of the window before,
+        // which began 64 bytes back.
+        next_step = base + highest_bit(newlines_before) + 1 + max_piece - 64;
       }
       if (next_step - base < 64) {
         const std::uint64_t step_bit = std::uint64_t{1} << (next_step - base);

@@ -1,6 +1,7 @@
 #include <emmintrin.h>  // SSE2, which every x86-64 processor has
 
 #include "line_scan_windowed.hpp"
+#include "x86_processor.hpp"
 
 namespace docsift {
 
@@ -55,9 +56,17 @@ std::span<const line_scan* const> line_scans() {
   static const line_scan* const all[] = {&portable_line_scan,       &swar_line_scan,
                                          &lines_or_words_line_scan, &sse2_line_scan,
                                          &avx2_line_scan,           &avx512_line_scan};
-  std::size_t count = 4;
-  if (__builtin_cpu_supports("avx2")) count = 5;
-  if (count == 5 && __builtin_cpu_supports("avx512bw")) count = 6;
+  static const std::size_t count = [] {
+    switch (widest_vector_set(read_x86_report())) {
+      case x86_vector_set::avx512:
+        return 6;
+      case x86_vector_set::avx2:
+        return 5;
+      case x86_vector_set::sse2:
+        break;
+    }
+    return 4;
+  }();
   return {all, count};
 }
 

@@ -2,12 +2,12 @@
 # Builds the consumer project's manual with docsift brought in each way the README shows:
 # installed under PREFIX and found with find_package, added with add_subdirectory, fetched
 # with FetchContent (and, where one is installed, that one preferred), each with the
-# Makefile and the Ninja generators; then with plain make and with Meson. Checks that the
-# manual is right; that a rebuild with nothing changed does not run docsift, and one that
-# changes no section leaves the manual alone, time stamp and all; that a stale and a missing
-# committed copy each fail their test with a command that, pasted, mends them; that a
-# failed extraction fails the build and leaves no manual; and that docsift brought into the
-# build adds nothing else to it.
+# Makefile, Ninja and Ninja Multi-Config generators; then with plain make and with Meson.
+# Checks that the manual is right; that a rebuild with nothing changed does not run
+# docsift, and one that changes no section leaves the manual alone, time stamp and all;
+# that a stale and a missing committed copy each fail their test with a command that,
+# pasted, mends them; that a failed extraction fails the build and leaves no manual; and
+# that docsift brought into the build adds nothing else to it.
 #
 #   tests/consumer/run.sh PREFIX
 set -euo pipefail
@@ -27,7 +27,7 @@ fail() {
 
 # docsift's sources as a release archive, as the README's FetchContent snippet takes them.
 archive="$top/docsift-1.0.0.tar.gz"
-tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git \
+tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git --exclude=./.ci/zig/node_modules \
   --transform 's,^\.,docsift-1.0.0,' -czf "$archive" .
 
 # A fresh copy of the project, so that each build starts from the committed files, with
@@ -83,6 +83,11 @@ consumer_with_cmake() {
   build=$work/build-$from-${generator// /-}
   cmake -S "$work/src" -B "$build" -G "$generator" -DDOCSIFT_FROM="$from" \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
+  if [ "$from" != package ]; then
+    must_fail "the committed manual passed for current before docsift was built" \
+      ctest --test-dir "$build" --output-on-failure -R manual_is_current
+    log_holds "docsift is not built yet: build the project, then test."
+  fi
   cmake --build "$build" >/dev/null
   cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
   ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
@@ -93,7 +98,7 @@ consumer_with_cmake() {
     fail "docsift added test targets"
   fi
   [ ! -e "$build/CPackConfig.cmake" ] || fail "docsift configured CPack"
-  grep -qx 'CMAKE_BUILD_TYPE:STRING=' "$build/CMakeCache.txt" || fail "docsift set the build type"
+  ! grep -q '^CMAKE_BUILD_TYPE:STRING=.' "$build/CMakeCache.txt" || fail "docsift set the build type"
   counter_command=$(grep '"command".*counter\.c\.o' "$build/compile_commands.json") ||
     fail "no compile command for counter.c"
   [[ $counter_command != *-W* ]] || fail "docsift's warning flags reached the project's own code"
@@ -162,7 +167,9 @@ consumer_with_cmake() {
 # With the root of every package search moved to where nothing is, no installed docsift can
 # be found, wherever one is: FetchContent has to fetch.
 no_installed_docsift=(-DCMAKE_FIND_ROOT_PATH=/nonexistent -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY)
-for generator in "Unix Makefiles" Ninja; do
+# Ninja Multi-Config as the one generator of several configurations in one build folder
+# here, as Visual Studio and Xcode are: ctest runs without -C all the same.
+for generator in "Unix Makefiles" Ninja "Ninja Multi-Config"; do
   consumer_with_cmake package "$generator" -DCMAKE_PREFIX_PATH="$prefix"
   consumer_with_cmake subdirectory "$generator" "${no_installed_docsift[@]}"
   consumer_with_cmake fetch "$generator" "${no_installed_docsift[@]}"

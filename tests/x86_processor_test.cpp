@@ -1,0 +1,101 @@
+// Which vector set runs, from what the processor and the operating system report; and what
+// this processor reports, held against what Linux and the compiler's runtime say of it.
+
+#include "x86_processor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "line_scan.hpp"
+
+namespace {
+
+using docsift::x86_report;
+using docsift::x86_vector_set;
+
+// A processor with everything, whose system saves every register docsift uses.
+constexpr x86_report everything = {
+    .highest_leaf = 0xD,
+    .features = 1U << 27 | 1U << 28,
+    .extended_features = 1U << 5 | 1U << 16 | 1U << 17 | 1U << 28 | 1U << 30 | 1U << 31,
+    .saved_state = 0xE7,
+};
+
+x86_report without_features(std::uint32_t bits) {
+  x86_report report = everything;
+  report.features &= ~bits;
+  return report;
+}
+
+x86_report without_extended_features(std::uint32_t bits) {
+  x86_report report = everything;
+  report.extended_features &= ~bits;
+  return report;
+}
+
+x86_report saving(std::uint64_t state) {
+  x86_report report = everything;
+  report.saved_state = state;
+  return report;
+}
+
+TEST(X86Processor, WidestVectorSet) {
+  x86_report old_processor = everything;
+  old_processor.highest_leaf = 6;
+  const struct {
+    const char* what;
+    x86_report report;
+    x86_vector_set expected;
+  } cases[] = {
+      {"everything", everything, x86_vector_set::avx512},
+      {"the system saves no ZMM registers", saving(0x7), x86_vector_set::avx2},
+      {"the system saves the mask registers alone", saving(0x27), x86_vector_set::avx2},
+      {"the system saves no YMM registers", saving(0x3), x86_vector_set::sse2},
+      {"the system saves the ZMM registers but not the YMM", saving(0xE3), x86_vector_set::sse2},
+      {"no OSXSAVE: XCR0 cannot be read", without_features(1U << 27), x86_vector_set::sse2},
+      {"no AVX", without_features(1U << 28), x86_vector_set::sse2},
+      {"no leaf 7", old_processor, x86_vector_set::sse2},
+      {"no AVX2", without_extended_features(1U << 5), x86_vector_set::sse2},
+      {"no AVX-512F", without_extended_features(1U << 16), x86_vector_set::avx2},
+      {"no AVX-512BW", without_extended_features(1U << 30), x86_vector_set::avx2},
+      {"no AVX-512VL", without_extended_features(1U << 31), x86_vector_set::avx2},
+      {"no AVX-512DQ", without_extended_features(1U << 17), x86_vector_set::avx2},
+      {"no AVX-512CD", without_extended_features(1U << 28), x86_vector_set::avx2},
+      {"nothing at all", x86_report{}, x86_vector_set::sse2},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(docsift::widest_vector_set(each.report), each.expected) << each.what;
+  }
+}
+
+// The flags that Linux lists for the first processor: what the processor has and the
+// system saves the registers of.
+std::string linux_cpu_flags() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.starts_with("flags")) return line.substr(line.find(':') + 1) + " ";
+  }
+  return "";
+}
+
+TEST(X86Processor, AgreesWithLinuxAndTheCompilerRuntime) {
+  const std::string flags = linux_cpu_flags();
+  if (flags.empty()) GTEST_SKIP() << "no /proc/cpuinfo";
+  const bool avx2 = flags.find(" avx2 ") != std::string::npos;
+  const bool avx512 = flags.find(" avx512bw ") != std::string::npos;
+  EXPECT_EQ(avx2, __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(avx512, __builtin_cpu_supports("avx512bw") != 0);
+
+  const x86_vector_set expected = avx512 ? x86_vector_set::avx512
+                                  : avx2 ? x86_vector_set::avx2
+                                         : x86_vector_set::sse2;
+  EXPECT_EQ(docsift::widest_vector_set(docsift::read_x86_report()), expected) << flags;
+  const char* fastest = avx512 ? "avx512" : avx2 ? "avx2" : "sse2";
+  EXPECT_STREQ(docsift::line_scans().back()->name, fastest);
+  EXPECT_STREQ(docsift::fastest_line_scan().name, fastest);
+}
+
+}  // namespace
