@@ -134,4 +134,12 @@ TEST(LineScan, GeneratedTexts) {
   }
 }
 
+#ifdef DOCSIFT_FASTEST_SCAN
+// A build that quietly fell back to a slower version would pass every other test.
+TEST(LineScan, FastestIsTheBuildsOwn) {
+  EXPECT_STREQ(docsift::fastest_line_scan().name, DOCSIFT_FASTEST_SCAN);
+  EXPECT_STREQ(docsift::line_scans().back()->name, DOCSIFT_FASTEST_SCAN);
+}
+#endif
+
 }  // namespace
