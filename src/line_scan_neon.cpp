@@ -8,49 +8,73 @@ namespace docsift {
 
 namespace {
 
-// A window is loaded de-interleaved: lane j of part k holds byte 4j + k. A compare of each
-// part then gives, per lane, the four bytes' answers, which shifts and inserts gather into
-// one byte and a narrowing shift packs two lanes to a byte, each bit in its byte's place.
 struct neon_window {
   explicit neon_window(const char* bytes)
-      : parts(vld4q_u8(reinterpret_cast<const std::uint8_t*>(bytes))) {}
+      : parts{load(bytes), load(bytes + 16), load(bytes + 32), load(bytes + 48)} {}
 
   std::uint64_t equal(char byte) const {
     const uint8x16_t wanted = vdupq_n_u8(static_cast<std::uint8_t>(byte));
-    return mask_of(vceqq_u8(parts.val[0], wanted), vceqq_u8(parts.val[1], wanted),
-                   vceqq_u8(parts.val[2], wanted), vceqq_u8(parts.val[3], wanted));
+    return mask_of(vceqq_u8(parts[0], wanted), vceqq_u8(parts[1], wanted),
+                   vceqq_u8(parts[2], wanted), vceqq_u8(parts[3], wanted));
   }
 
   std::uint64_t equal_where(std::uint64_t mask, char byte) const { return equal(byte) & mask; }
 
-  struct specials_seen {
-    void add(const neon_window& window) {
-      for (const uint8x16_t part : window.parts.val) {
-        const uint8x16_t with_return = veorq_u8(part, vdupq_n_u8('\r'));
-        const uint8x16_t with_ctrl_z = veorq_u8(part, vdupq_n_u8('\x1a'));
-        least = vminq_u8(least, vminq_u8(part, vminq_u8(with_return, with_ctrl_z)));
-      }
+  // The bytes where `first`, `second` and `third` begin, this window's byte followed by
+  // the bytes of `next1` and `next2`, the windows one and two bytes on: the three compares
+  // combined before one mask is made, where a mask costs more than a compare.
+  std::uint64_t equal_three(const neon_window& next1, const neon_window& next2, char first,
+                            char second, char third) const {
+    const uint8x16_t wanted1 = vdupq_n_u8(static_cast<std::uint8_t>(first));
+    const uint8x16_t wanted2 = vdupq_n_u8(static_cast<std::uint8_t>(second));
+    const uint8x16_t wanted3 = vdupq_n_u8(static_cast<std::uint8_t>(third));
+    uint8x16_t all_three[4];
+    for (int i = 0; i < 4; ++i) {
+      all_three[i] =
+          vandq_u8(vandq_u8(vceqq_u8(parts[i], wanted1), vceqq_u8(next1.parts[i], wanted2)),
+                   vceqq_u8(next2.parts[i], wanted3));
     }
-    bool any() const { return vminvq_u8(least) == 0; }
-
-    uint8x16_t least = vdupq_n_u8(0xFF);
-  };
-
-  // Of four compares, all-ones or zero in each lane, the 64-bit mask: bit 4j + k from lane
-  // j of compare k. Each step keeps the high bits of its first operand and fills the rest
-  // from the second shifted right, so that a lane ends with its four answers twice over,
-  // bits 7 to 4 and 3 to 0; the narrowing shift takes bits 11 to 4 of each pair of lanes.
-  static std::uint64_t mask_of(uint8x16_t part0, uint8x16_t part1, uint8x16_t part2,
-                               uint8x16_t part3) {
-    const uint8x16_t bits10 = vsriq_n_u8(part1, part0, 1);
-    const uint8x16_t bits32 = vsriq_n_u8(part3, part2, 1);
-    const uint8x16_t bits3210 = vsriq_n_u8(bits32, bits10, 2);
-    const uint8x16_t twice = vsriq_n_u8(bits3210, bits3210, 4);
-    const uint8x8_t packed = vshrn_n_u16(vreinterpretq_u16_u8(twice), 4);
-    return vget_lane_u64(vreinterpret_u64_u8(packed), 0);
+    return mask_of(all_three[0], all_three[1], all_three[2], all_three[3]);
   }
 
-  uint8x16x4_t parts;
+  // A table lookup marks CR, Ctrl-Z and NUL (bytes past the table's 32 give zero); the
+  // marks are gathered by OR and looked at once, at the end.
+  struct specials_seen {
+    void add(const neon_window& window) {
+      for (const uint8x16_t part : window.parts)
+        seen = vorrq_u8(seen, vqtbl2q_u8(table, part));
+    }
+    bool any() const { return vmaxvq_u8(seen) != 0; }
+
+    // Clang's NEON loads are macros that a member's initializer cannot hold.
+    static uint8x16x2_t marks_table() {
+      static constexpr std::uint8_t marks[32] = {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0xFF,
+                                                 0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+      return {{vld1q_u8(marks), vld1q_u8(marks + 16)}};
+    }
+
+    uint8x16x2_t table = marks_table();
+    uint8x16_t seen = vdupq_n_u8(0);
+  };
+
+ private:
+  static uint8x16_t load(const char* bytes) {
+    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(bytes));
+  }
+
+  // Of four compares, all ones or zero in each byte, the 64-bit mask, bit i for byte i:
+  // each byte keeps its bit's weight within its group of eight, and three rounds of
+  // pairwise addition sum each group into one byte.
+  static std::uint64_t mask_of(uint8x16_t part0, uint8x16_t part1, uint8x16_t part2,
+                               uint8x16_t part3) {
+    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t pairs01 = vpaddq_u8(vandq_u8(part0, weights), vandq_u8(part1, weights));
+    const uint8x16_t pairs23 = vpaddq_u8(vandq_u8(part2, weights), vandq_u8(part3, weights));
+    const uint8x16_t quads = vpaddq_u8(pairs01, pairs23);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quads, quads)), 0);
+  }
+
+  uint8x16_t parts[4];
 };
 
 constexpr line_scan neon_line_scan = windowed::scan_with<neon_window>("neon");

@@ -43,7 +43,10 @@ static_assert(highest_bit(1) == 0 && highest_bit(0x8000000000000001) == 63 &&
 // some sets do in the compare itself; and a type Window::specials_seen, whose add(window)
 // notes the CR, Ctrl-Z and NUL bytes of a window, and any() tells whether it has met one. It
 // keeps the least of each byte, the byte XOR CR and the byte XOR Ctrl-Z, which is zero exactly
-// for those three, so that a window costs a few vector operations and no mask.
+// for those three, so that a window costs a few vector operations and no mask. A window may
+// also offer equal_three(next1, next2, first, second, third), the mask of the bytes where
+// the three bytes begin, given the windows one and two bytes on, for sets where making a
+// mask costs more than three compares.
 
 // A window's bits come from a few compares: newlines directly, piece starts by moving the
 // newline mask one bit up (a piece starts after a newline), and the prefix by comparing its
@@ -90,6 +93,14 @@ bool index_text_with(const char* text, std::size_t size, const char* prefix,
     newline_bits[base / 64] = newlines;
     specials.add(window);
     if (!whole_prefix && prefix_size == 0) return;
+    if constexpr (whole_prefix && requires { window.equal_three(window, window, 'a', 'b', 'c'); }) {
+      if (past_end_1 == 0 && past_end_2 == 0) {
+        start_bits[base / 64] =
+            window.equal_three(Window(bytes + 1), Window(bytes + 2), first, second, third) &
+            starts & in_range;
+        return;
+      }
+    }
     std::uint64_t found = window.equal_where(starts & in_range, first);
     if (whole_prefix || prefix_size > 1)
       found = Window(bytes + 1).equal_where(found, second) | (found & past_end_1);
