@@ -4,12 +4,13 @@
 #            changelog compressed by gzip -n (so that the same sources give the same
 #            package), no .comment section in the program, and lintian's overrides;
 #   tarball  one folder with README.md, LICENSE, the changelog and the examples at its top,
-#            beside bin/ and share/man/.
+#            beside bin/ and share/man/;
+#   every package, the .zip too: each file and folder with its proper mode.
 set(root "${CPACK_TEMPORARY_DIRECTORY}/${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(docs "${root}/${CPACK_DOCSIFT_DOCDIR}")
 
 # The compiler's notes of its version, one per object linked in, are of no use to anyone.
-if(CPACK_DOCSIFT_OBJCOPY)
+if(CPACK_DOCSIFT_OBJCOPY AND NOT CPACK_GENERATOR STREQUAL "ZIP")
   execute_process(COMMAND "${CPACK_DOCSIFT_OBJCOPY}" --remove-section=.comment
                           "${root}/${CPACK_DOCSIFT_BINDIR}/docsift"
                   COMMAND_ERROR_IS_FATAL ANY)
@@ -32,3 +33,18 @@ elseif(CPACK_GENERATOR STREQUAL "TGZ")
   endforeach()
   file(REMOVE_RECURSE "${root}/share/doc")
 endif()
+
+# Modes set, not kept: a tree from an archive extracted as root keeps the archive's modes
+# (git archive gives 0664), and a file copied from it would carry them into the package.
+# Folders and the program 0755, everything else 0644.
+file(CHMOD_RECURSE "${CPACK_TEMPORARY_DIRECTORY}"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                           WORLD_READ WORLD_EXECUTE)
+file(GLOB_RECURSE program "${CPACK_TEMPORARY_DIRECTORY}/*")
+list(FILTER program INCLUDE REGEX "(/bin/docsift|/docsift\\.exe)$")
+if(NOT program)
+  message(FATAL_ERROR "no docsift program in ${CPACK_TEMPORARY_DIRECTORY}")
+endif()
+file(CHMOD ${program} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)

@@ -6,8 +6,9 @@
 # Checks that the manual is right; that a rebuild with nothing changed does not run
 # docsift, and one that changes no section leaves the manual alone, time stamp and all;
 # that a stale and a missing committed copy each fail their test with a command that,
-# pasted, mends them; that a failed extraction fails the build and leaves no manual; and
-# that docsift brought into the build adds nothing else to it.
+# pasted, mends them; that a failed extraction fails the build and leaves no manual (make
+# and Meson: the last good one); and that docsift brought into the build adds nothing else
+# to it.
 #
 #   tests/consumer/run.sh PREFIX
 set -euo pipefail
@@ -59,20 +60,33 @@ log_holds() {
   done
 }
 
-# The README's CMake snippets, each found word for word in this project.
+# The log has a line that matches this pattern.
+log_matches() {
+  grep -qE -- "$1" "$work/log" || { cat "$work/log"; fail "no message matches: $1"; }
+}
+
+# The README's snippets, each found word for word in this project: the CMake ones in its
+# CMake files, the make recipe in its Makefile, the Meson one in its meson.build.
 snippets=$top/snippets
 mkdir "$snippets"
 awk -v dir="$snippets" '
   /^## / { inside = ($0 == "## Use it in your build") }
-  inside && /^```cmake$/ { count++; block = 1; next }
+  inside && /^```(cmake|make|meson)$/ { kind = substr($0, 4); count++; block = 1; next }
   block && /^```$/ { block = 0; next }
-  block { sub(/^ +/, ""); print > (dir "/" count) }' "$repo/README.md"
-project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//')
-[ -n "$(ls "$snippets")" ] || fail "no CMake snippet found in the README"
-for snippet in "$snippets"/*; do
-  [[ "$project_text" == *"$(cat "$snippet")"* ]] || { cat "$snippet"; fail "the README's snippet is not in tests/consumer"; }
+  block { sub(/^ +/, ""); print > (dir "/" kind "." count) }' "$repo/README.md"
+for kind in cmake make meson; do
+  case $kind in
+    cmake) project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//') ;;
+    make) project_text=$(cat "$here/Makefile") ;;
+    meson) project_text=$(sed 's/^ *//' "$here/meson.build") ;;
+  esac
+  ls "$snippets/$kind".* >/dev/null 2>&1 || fail "no $kind snippet found in the README"
+  for snippet in "$snippets/$kind".*; do
+    [[ "$project_text" == *"$(cat "$snippet")"* ]] ||
+      { cat "$snippet"; fail "the README's $kind snippet is not in tests/consumer"; }
+  done
 done
-echo "ok: the README's CMake snippets are the ones built here"
+echo "ok: the README's CMake, make and Meson snippets are the ones built here"
 
 # consumer_with_cmake <how docsift comes in> <generator> [<configure option>...]
 consumer_with_cmake() {
@@ -187,17 +201,32 @@ echo "ok: the installed docsift makes the manual, and nothing is fetched"
 
 export PATH="$prefix/bin:$PATH"
 
+# must_keep_manual <manual> <what it means if it passes> <command>...: with a folder in
+# place of counter.c, and then with a source that cannot be read, the build fails, shows
+# docsift's message and leaves the last good manual as it was.
+must_keep_manual() {
+  local manual=$1 meaning=$2
+  shift 2
+  rm "$work/src/counter.c"
+  mkdir "$work/src/counter.c"
+  must_fail "$meaning (a folder in place of a source)" "$@"
+  log_matches "^Could not open (.*/)?counter\.c$"
+  cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
+  rmdir "$work/src/counter.c"
+  ln -s /proc/self/mem "$work/src/counter.c"
+  must_fail "$meaning (a source that cannot be read)" "$@"
+  log_matches "^\*\*\* Error reading (.*/)?counter\.c\.  Exiting\.$"
+  cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
+  [ ! -e "$manual.tmp" ] || fail "a partial manual was left behind"
+}
+
 echo "== make"
 fresh_copy
 make -s -C "$work/src"
 cmp "$work/src/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
-rm "$work/src/counter.txt"
-must_fail "make went on although docsift failed" \
-  make -s -C "$work/src" SOURCES="counter.h /proc/self/mem"
-log_holds "Error reading /proc/self/mem"
-[ ! -e "$work/src/counter.txt" ] && [ ! -e "$work/src/counter.txt.tmp" ]
-echo "ok: a failed extraction fails the build and leaves no manual"
+must_keep_manual "$work/src/counter.txt" "make went on" make -s -C "$work/src"
+echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
 
 echo "== Meson"
 fresh_copy
@@ -205,8 +234,5 @@ meson setup "$work/meson" "$work/src" >/dev/null
 meson compile -C "$work/meson" >/dev/null
 cmp "$work/meson/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
-meson setup "$work/meson-broken" "$work/src" -Dbreak_manual=true >/dev/null
-must_fail "Meson went on although docsift failed" meson compile -C "$work/meson-broken"
-log_holds "Error reading /proc/self/mem"
-[ ! -e "$work/meson-broken/counter.txt" ]
-echo "ok: a failed extraction fails the build and leaves no manual"
+must_keep_manual "$work/meson/counter.txt" "Meson went on" meson compile -C "$work/meson"
+echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
