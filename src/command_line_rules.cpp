@@ -83,7 +83,9 @@ bool wildcard_matches(std::wstring_view pattern, std::wstring_view name,
       star = p++;
       resume = n;
     } else if (p < pattern.size() && pattern[p] == L'?') {
-      const bool pair = name[n] >= 0xD800 && name[n] <= 0xDBFF && n + 1 < name.size();
+      // A surrogate pair is one character; a surrogate that is not half of one, another.
+      const bool pair = name[n] >= 0xD800 && name[n] <= 0xDBFF && n + 1 < name.size() &&
+                        name[n + 1] >= 0xDC00 && name[n + 1] <= 0xDFFF;
       n += pair ? 2 : 1;
       ++p;
     } else if (p < pattern.size() && same_letter(pattern[p], name[n])) {

@@ -52,7 +52,7 @@ std::wstring wide_from_wtf8(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = lead < 0x80                    ? 1
                                : lead >= 0xF0 && lead <= 0xF4 ? 4
-                               : lead >= 0xE0                 ? 3
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
                                : lead >= 0xC2 && lead <= 0xDF ? 2
                                                               : 0;
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);

@@ -67,6 +67,9 @@ TEST(CommandLineRules, ReadsResponseFiles) {
       {"with spaces.c\n\xE6\x97\xA5.c\n*.c", {"with spaces.c", "\xE6\x97\xA5.c", "*.c"}},
       {"\ta.c \n", {"\ta.c "}},
       {"\n\n", {}},
+      {"\t\t\n \t \r\na.c\n", {"a.c"}},  // lines of tabs are blank too
+      // Read as bytes: a Ctrl-Z is part of a name, not the end of the file.
+      {"a.c\n\x1a\nb.c\n", {"a.c", "\x1a", "b.c"}},
   };
   for (const response_case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -88,6 +91,18 @@ TEST(CommandLineRules, MatchesWildcards) {
       {L"??.c", L"\xD83D\xDE00.c", false},
       {L"?.c", L"ab.c", false},
       {L"?", L"\xD83D", true},  // an unpaired surrogate is one character too
+      {L"?b",
+       L"\xDE00"
+       L"b",
+       true},  // a lone low surrogate, then a letter: two characters
+      {L"?",
+       L"\xDE00"
+       L"b",
+       false},
+      {L"?b",
+       L"\xD83D"
+       L"b",
+       true},  // a lone high surrogate, then a letter
       {L"a.c*", L"a.c", true},
       {L"a.c**", L"a.c", true},
       {L"a.c*x", L"a.c", false},
@@ -116,6 +131,10 @@ TEST(CommandLineRules, ListsMatchingNamesSorted) {
       {L"src\\*.c",
        {"src\\B.C", "src\\a.c", "src\\b.c", "src\\\xEF\xBD\x86.c", "src\\\xF0\x9F\x98\x80.c"}},
       {L".*", {".hidden.c"}},
+      // Only the pattern's last part says whether dot files match.
+      {L".\\*.c", {".\\B.C", ".\\a.c", ".\\b.c", ".\\\xEF\xBD\x86.c", ".\\\xF0\x9F\x98\x80.c"}},
+      {L"sub\\.*.c", {"sub\\.hidden.c"}},
+      {L"..\\.*", {"..\\.hidden.c"}},
       {L"C:?.h", {"C:A.h"}},
       {L"*.txt", {}},
   };
@@ -137,14 +156,40 @@ TEST(CommandLineRules, KeepsNamesAsWtf8) {
       {L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
       {L"\xD83D", "\xED\xA0\xBD"},                    // unpaired, kept as it is
       {L"\xDE00\xD83D", "\xED\xB8\x80\xED\xA0\xBD"},  // the wrong way round: no pair
+      // Each edge between encodings, and of the surrogates.
+      {L"\x7F", "\x7F"},
+      {L"\x80", "\xC2\x80"},
+      {L"\x7FF", "\xDF\xBF"},
+      {L"\x800", "\xE0\xA0\x80"},
+      {L"\xD7FF", "\xED\x9F\xBF"},
+      {L"\xD800", "\xED\xA0\x80"},
+      {L"\xDBFF", "\xED\xAF\xBF"},
+      {L"\xDC00", "\xED\xB0\x80"},
+      {L"\xDFFF", "\xED\xBF\xBF"},
+      {L"\xE000", "\xEE\x80\x80"},
+      {L"\xFFFF", "\xEF\xBF\xBF"},
+      {L"\xD800\xDC00", "\xF0\x90\x80\x80"},  // U+10000
+      {L"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+      {L"a\x800"
+       L"b",
+       "a\xE0\xA0\x80"
+       "b"},
   };
   for (const wtf8_case& c : cases) {
     SCOPED_TRACE(c.wtf8);
     EXPECT_EQ(wtf8_from_wide(c.wide), c.wtf8);
     EXPECT_EQ(docsift::wide_from_wtf8(c.wtf8), c.wide);
   }
-  // Bytes that encode nothing each become U+FFFD.
+  // Bytes that encode nothing each become U+FFFD: bytes that begin no sequence (C0, C1,
+  // F5 to FF), continuation bytes alone, and sequences cut short.
   EXPECT_EQ(docsift::wide_from_wtf8("\xFF\xC0\x80"), L"\xFFFD\xFFFD\xFFFD");
+  for (int lead = 0xF5; lead <= 0xFF; ++lead) {
+    SCOPED_TRACE(lead);
+    EXPECT_EQ(docsift::wide_from_wtf8(std::string(1, static_cast<char>(lead)) + "\x80\x80"),
+              L"\xFFFD\xFFFD\xFFFD");
+  }
+  EXPECT_EQ(docsift::wide_from_wtf8("\xC1\xBF"), L"\xFFFD\xFFFD");
+  EXPECT_EQ(docsift::wide_from_wtf8("\xE0\xA0"), L"\xFFFD\xFFFD");
 }
 
 }  // namespace

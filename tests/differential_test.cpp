@@ -28,8 +28,11 @@ struct source_generator {
   bool one_in(std::size_t n) { return below(n) == 0; }
 
   std::string text(std::size_t length) {
+    // With bytes above 0x7F, as UTF-8 and Latin-1 text has them, so that a line often ends
+    // in one just before its newline.
     static const std::string alphabet =
-        "abcdefghijklmnopqrstuvwxyz ABCXYZ0123456789%%%/*-_.,;:(){}<>\t\\\"'";
+        "abcdefghijklmnopqrstuvwxyz ABCXYZ0123456789%%%/*-_.,;:(){}<>\t\\\"'"
+        "\xc3\xa9\xe9\x80\x8a\x8d\x9a\xff";
     std::string out;
     for (std::size_t i = 0; i < length; ++i)
       out += alphabet[below(alphabet.size())];

@@ -80,6 +80,17 @@ TEST_F(fault_test, InterruptedReads) {
   EXPECT_TRUE(result.out == body("alpha\n") + separator + big + trailer);
 }
 
+// The same for writes, to standard output and to the error stream alike: each is tried
+// again, and nothing is reported.
+TEST_F(fault_test, InterruptedWrites) {
+  run_options options = in(dir.path);
+  options.preload = WRITES_INTERRUPTED;
+  const run_result result = run_docsift({"a.c", "missing.c", "a.c"}, options);
+  EXPECT_EQ(result.err, not_opened("missing.c"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, body("alpha\n") + separator + body("alpha\n") + separator + trailer);
+}
+
 // Like any filter, a reader that has gone away ends the run quietly.
 TEST_F(fault_test, ReaderGoneAway) {
   const run_result result = run_docsift({"big.c"}, in(dir.path, output_to::broken_pipe));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -139,6 +140,19 @@ TEST_F(hostile_input_test, ThousandArgumentsWithFewDescriptors) {
       files.push_back({"a.c", contents});
     }
   }
+  run_options options = in(dir.path);
+  options.max_open_files = 32;
+  expect_as_reference(files, options);
+}
+
+// `docsift src/*` in a big tree: a folder opens before it is turned away, and a descriptor
+// kept from each would leave none for the file after a thousand of them.
+TEST_F(hostile_input_test, ThousandFoldersBeforeAFile) {
+  const std::string contents = "/*man-start*\nafter the folders\n**man-end\n";
+  dir.write("a.c", contents);
+  std::filesystem::create_directory(dir.path / "folder");
+  std::vector<reference_file> files(1000, {"folder", std::nullopt});
+  files.push_back({"a.c", contents});
   run_options options = in(dir.path);
   options.max_open_files = 32;
   expect_as_reference(files, options);

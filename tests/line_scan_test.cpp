@@ -86,6 +86,21 @@ TEST(LineScan, EveryOffsetOfAWindow) {
         text[at] = byte;
         expect_same_index(text, "", "one byte");
       }
+      // A byte above 0x7F (UTF-8, Latin-1) just before and just after each byte the index
+      // looks for, so that the pair falls on every position within a 64-bit word: where
+      // the word version adds across bytes, a high bit must not carry into the next one.
+      if (at + 1 < size) {
+        for (const char high : {'\x80', '\xc3', '\xe9', '\xff'}) {
+          for (const char byte : {'\n', '\r', '\x1a', '\0'}) {
+            for (const bool high_first : {true, false}) {
+              std::string text = plain_text(size);
+              text[at] = high_first ? high : byte;
+              text[at + 1] = high_first ? byte : high;
+              expect_same_index(text, "", "a high byte beside one the index looks for");
+            }
+          }
+        }
+      }
       // The prefix, whole or cut off by the end, after a newline or at the very start.
       std::string text = plain_text(size);
       if (at > 0) text[at - 1] = '\n';

@@ -17,8 +17,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
-# A space in every path, so that a command the helper prints works only if it is quoted.
-work="$top/a project"
+# A space and an apostrophe in every path, so that a command the helper prints works only
+# if it is quoted right.
+work="$top/the team's project"
 mkdir "$work"
 
 fail() {
@@ -88,6 +89,14 @@ for kind in cmake make meson; do
 done
 echo "ok: the README's CMake, make and Meson snippets are the ones built here"
 
+# The characters that break quoting, each in a path quoted as the refresh command quotes
+# the build folder: the shell must give the path back as it was.
+for text in "it's" 'say "hi"' 'costs $HOME' 'back\slash' "all of ' \" \$ \\ \` at once"; do
+  quoted=$(cmake -DTEXT="$text" -P "$here/quote_for_shell.cmake" 2>&1)
+  [ "$(sh -c "printf %s $quoted")" = "$text" ] || fail "$text quoted for the shell as $quoted"
+done
+echo "ok: paths with ', \", \$ and \\ quoted for the shell"
+
 # consumer_with_cmake <how docsift comes in> <generator> [<configure option>...]
 consumer_with_cmake() {
   local from=$1 generator=$2
@@ -104,8 +113,9 @@ consumer_with_cmake() {
   fi
   cmake --build "$build" >/dev/null
   cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
+  cmp "$build/doc/nested/deeper/counter.txt" "$here/doc/counter.txt"
   ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
-  echo "ok: the manual as expected, and the committed copy is current"
+  echo "ok: the manual as expected, in a folder of its own too, and the committed copy is current"
 
   ctest --test-dir "$build" -N | grep -qx 'Total Tests: 1' || fail "docsift added tests"
   if cmake --build "$build" --target help | grep -E '_test|_perftest|_fuzzer|gtest'; then
@@ -139,6 +149,12 @@ consumer_with_cmake() {
   [ "$(mtime "$build/doc/counter.copy")" = "$copy_time" ] || fail "what depends on it was made again"
   echo "ok: nothing runs when nothing changed, and a manual that comes out the same is left alone"
 
+  # A docsift rebuilt or installed again may write another manual: it is made again.
+  touch "$program"
+  cmake --build "$build" >"$work/log" 2>&1
+  log_holds "Extracting the manual counter.txt"
+  echo "ok: made again when docsift itself is new"
+
   sed -i 's/count one up/count one step up/' "$work/src/counter.c"
   cmake --build "$build" >/dev/null
   grep -q 'count one step up' "$build/doc/counter.txt" || fail "the manual was not made again"
@@ -146,7 +162,8 @@ consumer_with_cmake() {
   echo "ok: made again after a section changed"
 
   # The refresh command names the top build folder, quoted, though the manual is in doc/.
-  local refresh="cmake --build '$build' --target manual_update"
+  local quoted_build=${build//"'"/"'\\''"}
+  local refresh="cmake --build '$quoted_build' --target manual_update"
   must_fail "the committed manual passed for current after a section changed" \
     ctest --test-dir "$build" --output-on-failure -R manual_is_current
   log_holds "file: $work/src/doc/counter.txt" "line 15:" \
@@ -189,6 +206,27 @@ for generator in "Unix Makefiles" Ninja "Ninja Multi-Config"; do
   consumer_with_cmake fetch "$generator" "${no_installed_docsift[@]}"
   [ -d "$build/_deps/docsift-src" ] || fail "docsift was not fetched"
 done
+
+echo "== find_package: a 32-bit project finds the program; versions as SameMajorVersion says"
+mkdir "$work/find"
+cat >"$work/find/CMakeLists.txt" <<'END'
+cmake_minimum_required(VERSION 3.25)
+project(find_docsift LANGUAGES NONE)
+set(CMAKE_SIZEOF_VOID_P ${POINTER_SIZE})
+find_package(docsift ${WANTED} REQUIRED)
+END
+for wanted in "4 1.0 found" "8 1.0.0 found" "4 0.9 refused" "8 2.0 refused"; do
+  read -r pointer_size version outcome <<<"$wanted"
+  rm -rf "$work/find/build"
+  if cmake -S "$work/find" -B "$work/find/build" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DPOINTER_SIZE="$pointer_size" -DWANTED="$version" >"$work/log" 2>&1; then
+    got=found
+  else
+    got=refused
+  fi
+  [ "$got" = "$outcome" ] || { cat "$work/log"; fail "find_package(docsift $version) with $pointer_size-byte pointers: $got"; }
+done
+echo "ok: docsift found from a 32-bit project, 1.0 accepted, 0.9 and 2.0 refused"
 
 echo "== CMake, docsift fetched unless installed, and installed"
 fresh_copy

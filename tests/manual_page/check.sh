@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The manual page as man shows it: no error from mandoc or groff; docsift and its version in
-# the footer and no "BSD" in the header; no line past 80 columns; and the layout example
+# the footer and no "BSD" in the header; no line past 80 columns; the layout example
 # exactly as docsift writes it, each line's end shown as $ and the rule cut short, which
-# man's squeezing of blank lines would break.
+# man's squeezing of blank lines would break; and the numbers its words give for the
+# layout (spaces, newlines, hyphens, pieces of a long line).
 #
 #   tests/manual_page/check.sh PAGE DOCSIFT
 set -euo pipefail
@@ -34,4 +35,52 @@ printf 'int counter;\n/*man-start**********\nFunction: reset\n\n  Sets the count
 # The example's lines, all that end in $, less the indent of the page and of the example.
 grep '\$$' "$work/shown" | sed 's/^ \{11\}//' >"$work/example"
 diff "$work/want" "$work/example" || fail "the layout example is not what docsift writes"
-echo "ok: the manual page, as man shows it"
+
+# The numbers that the page's words give for the layout, held against what docsift writes:
+# the indent, the separator, the closing newlines, and how a line longer than a piece is
+# written.
+prose=$(grep -v '^\.' "$page" | tr '\n' ' ' | tr -s ' ')
+number() {
+  case $1 in
+    one) echo 1 ;; two) echo 2 ;; three) echo 3 ;; four) echo 4 ;; five) echo 5 ;;
+    six) echo 6 ;; seven) echo 7 ;; eight) echo 8 ;; nine) echo 9 ;; ten) echo 10 ;;
+    [0-9]*) echo "$1" ;;
+    *) fail "not a number: $1" ;;
+  esac
+}
+# says <pattern>: the page's words match it, each ( ) group a number, into $said.
+says() {
+  [[ $prose =~ $1 ]] || fail "the page no longer says: $1"
+  said=()
+  for group in "${BASH_REMATCH[@]:1}"; do said+=("$(number "$group")"); done
+}
+# repeat <count> <character>: the character that many times (tr, as $( ) drops newlines).
+repeat() { printf "%$1s" '' | tr ' ' "$2"; }
+word='([a-z]+|[0-9]+)'
+says "indent of $word spaces"
+indent=${said[0]}
+says "separator: $word newlines, $word spaces, a rule of $word hyphens and a newline"
+separator=("${said[@]}")
+says "After the last file, $word newlines are written"
+trailer=${said[0]}
+says "a line of $word bytes comes out as one line of $word spaces, its first $word bytes, $word spaces and its last $word"
+long=("${said[@]}")
+printf '/*man-start*\nbody\n%s\n**man-end\n' "$(repeat "${long[0]}" x)" >"$work/layout.c"
+{
+  repeat "$indent" ' '
+  printf 'body\n'
+  repeat "${long[1]}" ' '
+  repeat "${long[2]}" x
+  repeat "${long[3]}" ' '
+  repeat "${long[4]}" x
+  printf '\n'
+  repeat "${separator[0]}" '\n'
+  repeat "${separator[1]}" ' '
+  repeat "${separator[2]}" -
+  printf '\n'
+  repeat "$trailer" '\n'
+} >"$work/layout-said"
+"$docsift" "$work/layout.c" >"$work/layout-written"
+cmp "$work/layout-said" "$work/layout-written" ||
+  fail "the page's words on the layout are not what docsift writes"
+echo "ok: the manual page, as man shows it, and its words on the layout"

@@ -110,6 +110,14 @@ section "in sub" >"$files/sub/x.c"
 printf 'a.c\nb.c\n' >"$files/lf.txt"
 printf '\xef\xbb\xbfb.c\r\n\r\n  \r\na.c\r\n' >"$files/crlf.txt"
 printf 'with spaces.c\n日本.c\n*.c\n' >"$files/names.txt"
+printf 'a.c\n\x1a\nb.c\n' >"$files/ctrl-z.txt"
+# Names at the edges of UTF-8, in a folder of their own, out of the wildcards' way. F8
+# begins no UTF-8 sequence: each of the three bytes stands for U+FFFD.
+mkdir "$files/edges"
+printf 'edges/\xf8\x80\x80.c\n' >"$files/not-utf-8.txt"
+section "three replacement characters" >"$files/edges/"$'\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd'.c
+u0800=$'\xe0\xa0\x80'  # the first character of three UTF-8 bytes
+section "U+0800" >"$files/edges/$u0800.c"
 
 check "worked example" 0 "$manual$trailer" "" -- counter.c
 check "help" 1 "" "$usage" -- -h counter.c
@@ -137,11 +145,17 @@ check "response file, CR LF, blank lines" 0 "${manual_of[b]}${manual_of[a]}$trai
 check "response file: spaces, non-ANSI names, no wildcards" 0 \
   "${manual_of[with spaces]}${manual_of[日本]}$trailer" "${no}*.c$nl" -- @names.txt
 check "a missing response file is a name" 0 "$trailer" "${no}@missing.txt$nl" -- @missing.txt
+check "a response file is read as bytes: the names after a Ctrl-Z too" 0 \
+  "${manual_of[a]}${manual_of[b]}$trailer" "$no"$'\x1a'"$nl" -- @ctrl-z.txt
+check "bytes of a response file that are no UTF-8 name U+FFFD" 0 \
+  "     three replacement characters$nl$sep$trailer" "" -- @not-utf-8.txt
 
 # Names outside the ANSI code page, and diagnostics in UTF-8 where they go to a file.
 check "a non-ANSI name opens" 0 "${manual_of[日本]}$trailer" "" -- 日本.c
 check "a non-ANSI name in a diagnostic" 0 "$trailer" "${no}日本-missing.c$nl" -- 日本-missing.c
 check "a name outside the BMP in a diagnostic, as UTF-8" 0 "$trailer" "${no}😀-missing.c$nl" -- 😀-missing.c
+check "U+0800 in a name, opened and in a diagnostic" 0 "     U+0800$nl$sep$trailer" \
+  "${no}edges/$u0800-missing.c$nl" -- "edges/$u0800.c" "edges/$u0800-missing.c"
 
 # On a terminal, which Wine turns into a console: the diagnostic in the console's wide
 # characters, and the manual a line at a time from a pipe that is still open.
