@@ -41,9 +41,9 @@ static_assert(highest_bit(1) == 0 && highest_bit(0x8000000000000001) == 63 &&
 // Window must offer: Window(const char* bytes), which loads 64 bytes; equal(byte), the mask
 // of the bytes equal to `byte`; equal_where(mask, byte), the same restricted to `mask`, which
 // some sets do in the compare itself; and a type Window::specials_seen, whose add(window)
-// notes the CR, Ctrl-Z and NUL bytes of a window, and any() tells whether it has met one. It
-// keeps the least of each byte, the byte XOR CR and the byte XOR Ctrl-Z, which is zero exactly
-// for those three, so that a window costs a few vector operations and no mask. A window may
+// notes the CR, Ctrl-Z and NUL bytes of a window, and any() tells whether it has met one,
+// in a few vector operations and no mask: the x86 sets keep the least of each byte, the byte
+// XOR CR and the byte XOR Ctrl-Z, which is zero exactly for those three. A window may
 // also offer equal_three(next1, next2, first, second, third), the mask of the bytes where
 // the three bytes begin, given the windows one and two bytes on, for sets where making a
 // mask costs more than three compares.
@@ -94,10 +94,10 @@ bool index_text_with(const char* text, std::size_t size, const char* prefix,
     specials.add(window);
     if (!whole_prefix && prefix_size == 0) return;
     if constexpr (whole_prefix && requires { window.equal_three(window, window, 'a', 'b', 'c'); }) {
+      // Where the two bytes after the window are text, so is all of the window.
       if (past_end_1 == 0 && past_end_2 == 0) {
         start_bits[base / 64] =
-            window.equal_three(Window(bytes + 1), Window(bytes + 2), first, second, third) &
-            starts & in_range;
+            window.equal_three(Window(bytes + 1), Window(bytes + 2), first, second, third) & starts;
         return;
       }
     }
