@@ -83,14 +83,16 @@ endfunction()
 
 # `text` as one word of the shell it would be typed into: left alone where it holds nothing
 # that the shell treats specially; else in double quotes on Windows, where names hold no
-# double quote, and in single quotes elsewhere, each single quote written '\''.
+# double quote, and in single quotes elsewhere, each single quote written '"'"'. No
+# backslash: the test's arguments reach ctest's own file unescaped, where one would be read
+# as an escape.
 function(_docsift_quote_for_shell text out_var)
   if(text MATCHES "^[A-Za-z0-9_+=:,./-]+$")
     set(quoted "${text}")
   elseif(CMAKE_HOST_WIN32)
     set(quoted "\"${text}\"")
   else()
-    string(REPLACE "'" "'\\''" quoted "${text}")
+    string(REPLACE "'" "'\"'\"'" quoted "${text}")
     set(quoted "'${quoted}'")
   endif()
   set(${out_var} "${quoted}" PARENT_SCOPE)

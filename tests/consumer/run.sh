@@ -162,10 +162,11 @@ consumer_with_cmake() {
   echo "ok: made again after a section changed"
 
   # The refresh command names the top build folder, quoted, though the manual is in doc/.
-  local quoted_build=${build//"'"/"'\\''"}
+  local quoted_build=${build//"'"/"'\"'\"'"}
   local refresh="cmake --build '$quoted_build' --target manual_update"
   must_fail "the committed manual passed for current after a section changed" \
     ctest --test-dir "$build" --output-on-failure -R manual_is_current
+  ! grep -F 'CMake Warning' "$work/log" || fail "ctest warned as it read the test"
   log_holds "file: $work/src/doc/counter.txt" "line 15:" \
     "committed:        counter_step - count one up" \
     "sources:          counter_step - count one step up" "to refresh it: $refresh"
@@ -208,25 +209,39 @@ for generator in "Unix Makefiles" Ninja "Ninja Multi-Config"; do
 done
 
 echo "== find_package: a 32-bit project finds the program; versions as SameMajorVersion says"
-mkdir "$work/find"
+mkdir -p "$work/find/docsift"
+tar -xzf "$archive" -C "$work/find/docsift" --strip-components=1
 cat >"$work/find/CMakeLists.txt" <<'END'
 cmake_minimum_required(VERSION 3.25)
 project(find_docsift LANGUAGES NONE)
 set(CMAKE_SIZEOF_VOID_P ${POINTER_SIZE})
-find_package(docsift ${WANTED} REQUIRED)
+if(FROM STREQUAL "subdirectory")
+  add_subdirectory(docsift)
+  find_package(docsift ${WANTED} REQUIRED)
+else()
+  # Only the docsift under test: one installed on this machine would be found where this
+  # one is refused, and hide the fault.
+  find_package(docsift ${WANTED} REQUIRED NO_DEFAULT_PATH PATHS ${PREFIX})
+endif()
 END
-for wanted in "4 1.0 found" "8 1.0.0 found" "4 0.9 refused" "8 2.0 refused"; do
-  read -r pointer_size version outcome <<<"$wanted"
-  rm -rf "$work/find/build"
-  if cmake -S "$work/find" -B "$work/find/build" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DPOINTER_SIZE="$pointer_size" -DWANTED="$version" >"$work/log" 2>&1; then
-    got=found
-  else
-    got=refused
-  fi
-  [ "$got" = "$outcome" ] || { cat "$work/log"; fail "find_package(docsift $version) with $pointer_size-byte pointers: $got"; }
+for from in package subdirectory; do
+  hidden=()
+  [ "$from" = package ] || hidden=("${no_installed_docsift[@]}")
+  for wanted in "4 1.0 found" "8 1.0.0 found" "4 0.9 refused" "8 2.0 refused"; do
+    read -r pointer_size version outcome <<<"$wanted"
+    rm -rf "$work/find/build"
+    if cmake -S "$work/find" -B "$work/find/build" -DFROM="$from" -DPREFIX="$prefix" \
+      "${hidden[@]}" -DPOINTER_SIZE="$pointer_size" -DWANTED="$version" \
+      >"$work/log" 2>&1; then
+      got=found
+    else
+      got=refused
+    fi
+    [ "$got" = "$outcome" ] ||
+      { cat "$work/log"; fail "find_package(docsift $version) with $pointer_size-byte pointers, from $from: $got"; }
+  done
 done
-echo "ok: docsift found from a 32-bit project, 1.0 accepted, 0.9 and 2.0 refused"
+echo "ok: docsift found from a 32-bit project, 1.0 accepted, 0.9 and 2.0 refused, installed and as a subfolder"
 
 echo "== CMake, docsift fetched unless installed, and installed"
 fresh_copy
