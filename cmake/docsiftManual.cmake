@@ -16,6 +16,13 @@
 #     refreshes it (the project must enable testing: enable_testing() or include(CTest));
 #   - a target <name>_update, not built by default, that writes the fresh manual over the
 #     committed file: cmake --build <top build folder> --target <name>_update
+#
+# The manual is a file of the build machine, made by a docsift that runs there: the one
+# DOCSIFT_HOST_PROGRAM names, where it is set; in a cross build that builds docsift from its
+# sources, a second docsift built for the build machine; otherwise docsift::docsift.
+
+set(DOCSIFT_HOST_PROGRAM "" CACHE FILEPATH
+    "A docsift that runs on the build machine, to make the manuals (cross builds)")
 
 function(docsift_add_manual name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;COMMITTED" "SOURCES")
@@ -42,7 +49,8 @@ function(docsift_add_manual name)
                OUTPUT_VARIABLE source)
     list(APPEND sources "${source}")
   endforeach()
-  set(run "${CMAKE_COMMAND}" "-DDOCSIFT=$<TARGET_FILE:docsift::docsift>")
+  _docsift_manual_program(program program_depends)
+  set(run "${CMAKE_COMMAND}" "-DDOCSIFT=${program}")
 
   # The command's own output is a stamp, touched on every run, so that it runs again only
   # when an input changes; the manual is its by-product, written only when its bytes do.
@@ -53,7 +61,7 @@ function(docsift_add_manual name)
     BYPRODUCTS "${output}"
     COMMAND ${run} "-DOUTPUT=${output}" -P "${run_script}" -- ${sources}
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
-    DEPENDS ${sources} docsift::docsift "${run_script}"
+    DEPENDS ${sources} ${program_depends} "${run_script}"
     COMMENT "Extracting the manual ${output_name}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS "${stamp}")
@@ -63,7 +71,7 @@ function(docsift_add_manual name)
                NORMALIZE OUTPUT_VARIABLE committed)
     add_custom_target(${name}_update
       COMMAND ${run} "-DOUTPUT=${committed}" -P "${run_script}" -- ${sources}
-      DEPENDS docsift::docsift
+      DEPENDS ${program_depends}
       COMMENT "Refreshing the committed manual ${committed}"
       VERBATIM)
     # Named from the top build folder, the one that every generator can build any target
@@ -73,12 +81,51 @@ function(docsift_add_manual name)
     # multi-configuration generators too. Every configuration's docsift makes the same
     # manual, so it takes whichever is built, from a file for each naming it.
     set(programs "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.docsift-programs")
-    file(GENERATE OUTPUT "${programs}/$<CONFIG>.txt" CONTENT "$<TARGET_FILE:docsift::docsift>")
+    file(GENERATE OUTPUT "${programs}/$<CONFIG>.txt" CONTENT "${program}")
     add_test(${name}_is_current "${CMAKE_COMMAND}" "-DPROGRAMS=${programs}"
              "-DCOMMITTED=${committed}"
              "-DREFRESH=cmake --build ${build_folder} --target ${name}_update"
              -P "${run_script}" -- ${sources})
   endif()
+endfunction()
+
+# The docsift that makes the manuals: its path in `program_var` (a generator expression for
+# one built here), and what a command that runs it depends on in `depends_var`. Said once,
+# at the first manual.
+function(_docsift_manual_program program_var depends_var)
+  get_property(build_machine_program GLOBAL PROPERTY DOCSIFT_BUILD_MACHINE_PROGRAM)
+  if(DOCSIFT_HOST_PROGRAM)
+    if(NOT EXISTS "${DOCSIFT_HOST_PROGRAM}" OR IS_DIRECTORY "${DOCSIFT_HOST_PROGRAM}")
+      message(FATAL_ERROR "DOCSIFT_HOST_PROGRAM names no file:\n"
+        "  ${DOCSIFT_HOST_PROGRAM}\n"
+        "Give the full path of a docsift that runs on this machine, or leave it empty.")
+    endif()
+    set(program "${DOCSIFT_HOST_PROGRAM}")
+    set(depends "${DOCSIFT_HOST_PROGRAM}")
+    set(which "${DOCSIFT_HOST_PROGRAM}, as DOCSIFT_HOST_PROGRAM says")
+  elseif(build_machine_program)
+    get_property(build_machine_target GLOBAL PROPERTY DOCSIFT_BUILD_MACHINE_TARGET)
+    set(program "${build_machine_program}")
+    set(depends ${build_machine_target} "${build_machine_program}")
+    set(which "${build_machine_program}, built for the build machine (a cross build)")
+  else()
+    set(program "$<TARGET_FILE:docsift::docsift>")
+    set(depends docsift::docsift)
+    get_target_property(imported docsift::docsift IMPORTED)
+    if(imported)
+      get_target_property(location docsift::docsift LOCATION)
+      set(which "${location}, installed")
+    else()
+      set(which "docsift::docsift, built here")
+    endif()
+  endif()
+  get_property(said GLOBAL PROPERTY _DOCSIFT_MANUAL_PROGRAM_SAID)
+  if(NOT said)
+    message(STATUS "docsift for the manuals: ${which}")
+    set_property(GLOBAL PROPERTY _DOCSIFT_MANUAL_PROGRAM_SAID TRUE)
+  endif()
+  set(${program_var} "${program}" PARENT_SCOPE)
+  set(${depends_var} "${depends}" PARENT_SCOPE)
 endfunction()
 
 # `text` as one word of the shell it would be typed into: left alone where it holds nothing

@@ -15,56 +15,8 @@ set -euo pipefail
 prefix=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-# A space and an apostrophe in every path, so that a command the helper prints works only
-# if it is quoted right.
-work="$top/the team's project"
-mkdir "$work"
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-
-# docsift's sources as a release archive, as the README's FetchContent snippet takes them.
-archive="$top/docsift-1.0.0.tar.gz"
-tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git --exclude=./.ci/zig/node_modules \
-  --transform 's,^\.,docsift-1.0.0,' -czf "$archive" .
-
-# A fresh copy of the project, so that each build starts from the committed files, with
-# docsift's sources where the README's snippets look for them.
-fresh_copy() {
-  rm -rf "$work/src"
-  cp -r "$here" "$work/src"
-  mkdir -p "$work/src/third_party/docsift"
-  cp "$archive" "$work/src/third_party/"
-  tar -xzf "$archive" -C "$work/src/third_party/docsift" --strip-components=1
-}
-
-mtime() { stat -c %Y.%y "$1"; }
-
-# must_fail <what it means if it passes> <command>...: runs it, its output in the log.
-must_fail() {
-  local meaning=$1
-  shift
-  if "$@" >"$work/log" 2>&1; then
-    cat "$work/log"
-    fail "$meaning"
-  fi
-}
-
-# The log holds each of these texts.
-log_holds() {
-  for wanted in "$@"; do
-    grep -qF -- "$wanted" "$work/log" || { cat "$work/log"; fail "the message lacks: $wanted"; }
-  done
-}
-
-# The log has a line that matches this pattern.
-log_matches() {
-  grep -qE -- "$1" "$work/log" || { cat "$work/log"; fail "no message matches: $1"; }
-}
+# shellcheck source=tests/consumer/common.sh
+source "$here/common.sh"
 
 # The README's snippets, each found word for word in this project: the CMake ones in its
 # CMake files, the make recipe in its Makefile, the Meson one in its meson.build.
@@ -104,7 +56,7 @@ consumer_with_cmake() {
   echo "== CMake, docsift from $from, $generator"
   fresh_copy
   build=$work/build-$from-${generator// /-}
-  cmake -S "$work/src" -B "$build" -G "$generator" -DDOCSIFT_FROM="$from" \
+  cmake -S "$src" -B "$build" -G "$generator" -DDOCSIFT_FROM="$from" \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
   if [ "$from" != package ]; then
     must_fail "the committed manual passed for current before docsift was built" \
@@ -130,20 +82,13 @@ consumer_with_cmake() {
   [ -z "$(find "$top/installed" -type f 2>/dev/null)" ] || fail "docsift installed itself"
   echo "ok: docsift adds no tests, packages, install rules, build type or flags"
 
-  # Unrunnable (its mode changes, not its time), docsift fails any build that runs it.
-  program=$(find "$build" -type f -name docsift)
+  program=$(find "$build" "$src" -type f -name docsift)
   [ -n "$program" ] || program=$prefix/bin/docsift
-  chmod a-x "$program"
-  if ! cmake --build "$build" >"$work/log" 2>&1; then
-    chmod a+x "$program"
-    cat "$work/log"
-    fail "a rebuild with nothing changed ran docsift"
-  fi
-  chmod a+x "$program"
+  builds_nothing "$build" "$program" "$generator"
   manual_time=$(mtime "$build/doc/counter.txt")
   copy_time=$(mtime "$build/doc/counter.copy")
   sleep 1.1 # a new modification time, even where file systems keep whole seconds
-  echo 'unsigned counter_unused;' >>"$work/src/counter.c"
+  echo 'unsigned counter_unused;' >>"$src/counter.c"
   cmake --build "$build" >/dev/null
   [ "$(mtime "$build/doc/counter.txt")" = "$manual_time" ] || fail "an unchanged manual was written"
   [ "$(mtime "$build/doc/counter.copy")" = "$copy_time" ] || fail "what depends on it was made again"
@@ -155,7 +100,7 @@ consumer_with_cmake() {
   log_holds "Extracting the manual counter.txt"
   echo "ok: made again when docsift itself is new"
 
-  sed -i 's/count one up/count one step up/' "$work/src/counter.c"
+  sed -i 's/count one up/count one step up/' "$src/counter.c"
   cmake --build "$build" >/dev/null
   grep -q 'count one step up' "$build/doc/counter.txt" || fail "the manual was not made again"
   grep -q 'count one step up' "$build/doc/counter.copy" || fail "what depends on it was not"
@@ -167,31 +112,31 @@ consumer_with_cmake() {
   must_fail "the committed manual passed for current after a section changed" \
     ctest --test-dir "$build" --output-on-failure -R manual_is_current
   ! grep -F 'CMake Warning' "$work/log" || fail "ctest warned as it read the test"
-  log_holds "file: $work/src/doc/counter.txt" "line 15:" \
+  log_holds "file: $src/doc/counter.txt" "line 15:" \
     "committed:        counter_step - count one up" \
     "sources:          counter_step - count one step up" "to refresh it: $refresh"
   (cd / && eval "$(sed -n 's/^ *to refresh it: //p' "$work/log")") >/dev/null
-  grep -q 'count one step up' "$work/src/doc/counter.txt" || fail "the update did not refresh it"
+  grep -q 'count one step up' "$src/doc/counter.txt" || fail "the update did not refresh it"
   ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
   echo "ok: a stale committed manual fails its test, and the command it gives refreshes it"
 
-  rm "$work/src/doc/counter.txt"
+  rm "$src/doc/counter.txt"
   must_fail "a missing committed manual passed for current" \
     ctest --test-dir "$build" --output-on-failure -R manual_is_current
-  log_holds "The committed manual is missing." "file: $work/src/doc/counter.txt" \
+  log_holds "The committed manual is missing." "file: $src/doc/counter.txt" \
     "to create it: $refresh"
   (cd / && eval "$(sed -n 's/^ *to create it: //p' "$work/log")") >/dev/null
-  cmp "$work/src/doc/counter.txt" "$build/doc/counter.txt"
+  cmp "$src/doc/counter.txt" "$build/doc/counter.txt"
   echo "ok: a missing committed manual fails its test, and the command it gives creates it"
 
-  cmake -S "$work/src" -B "$build" -DBREAK_MANUAL=ON >/dev/null
+  cmake -S "$src" -B "$build" -DBREAK_MANUAL=ON >/dev/null
   must_fail "the build went on although docsift failed" \
     cmake --build "$build" --target unreadable_manual
   log_holds "docsift failed (exit status 1)." "Error reading /proc/self/mem"
   [ ! -e "$build/doc/unreadable.txt" ] && [ ! -e "$build/doc/unreadable.txt.partial" ]
   must_fail "the build went on although a source did not open" \
     cmake --build "$build" --target folder_manual
-  log_holds "docsift could not open a source." "Could not open $work/src/"
+  log_holds "docsift could not open a source." "Could not open $src/"
   [ ! -e "$build/doc/folder.txt" ] && [ ! -e "$build/doc/folder.txt.partial" ]
   echo "ok: a failed extraction and a source that does not open fail the build, leaving no manual"
 }
@@ -204,8 +149,8 @@ no_installed_docsift=(-DCMAKE_FIND_ROOT_PATH=/nonexistent -DCMAKE_FIND_ROOT_PATH
 for generator in "Unix Makefiles" Ninja "Ninja Multi-Config"; do
   consumer_with_cmake package "$generator" -DCMAKE_PREFIX_PATH="$prefix"
   consumer_with_cmake subdirectory "$generator" "${no_installed_docsift[@]}"
-  consumer_with_cmake fetch "$generator" "${no_installed_docsift[@]}"
-  [ -d "$build/_deps/docsift-src" ] || fail "docsift was not fetched"
+  consumer_with_cmake fetch "$generator" "${no_installed_docsift[@]}" "${fetch_beside_sources[@]}"
+  [ -d "$src/_deps/docsift-src" ] || fail "docsift was not fetched"
 done
 
 echo "== find_package: a 32-bit project finds the program; versions as SameMajorVersion says"
@@ -246,7 +191,7 @@ echo "ok: docsift found from a 32-bit project, 1.0 accepted, 0.9 and 2.0 refused
 echo "== CMake, docsift fetched unless installed, and installed"
 fresh_copy
 build=$work/build-prefer-installed
-cmake -S "$work/src" -B "$build" -G Ninja -DDOCSIFT_FROM=fetch -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=fetch -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$build" >/dev/null
 cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
 [ ! -e "$build/_deps/docsift-src" ] || fail "docsift was fetched although it is installed"
@@ -260,13 +205,13 @@ export PATH="$prefix/bin:$PATH"
 must_keep_manual() {
   local manual=$1 meaning=$2
   shift 2
-  rm "$work/src/counter.c"
-  mkdir "$work/src/counter.c"
+  rm "$src/counter.c"
+  mkdir "$src/counter.c"
   must_fail "$meaning (a folder in place of a source)" "$@"
   log_matches "^Could not open (.*/)?counter\.c$"
   cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
-  rmdir "$work/src/counter.c"
-  ln -s /proc/self/mem "$work/src/counter.c"
+  rmdir "$src/counter.c"
+  ln -s /proc/self/mem "$src/counter.c"
   must_fail "$meaning (a source that cannot be read)" "$@"
   log_matches "^\*\*\* Error reading (.*/)?counter\.c\.  Exiting\.$"
   cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
@@ -275,15 +220,15 @@ must_keep_manual() {
 
 echo "== make"
 fresh_copy
-make -s -C "$work/src"
-cmp "$work/src/counter.txt" "$here/doc/counter.txt"
+make -s -C "$src"
+cmp "$src/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
-must_keep_manual "$work/src/counter.txt" "make went on" make -s -C "$work/src"
+must_keep_manual "$src/counter.txt" "make went on" make -s -C "$src"
 echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
 
 echo "== Meson"
 fresh_copy
-meson setup "$work/meson" "$work/src" >/dev/null
+meson setup "$work/meson" "$src" >/dev/null
 meson compile -C "$work/meson" >/dev/null
 cmp "$work/meson/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"

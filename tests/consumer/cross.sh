@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The consumer project cross-built, with docsift added as a subfolder and fetched: for
+# Windows with MinGW-w64 and for aarch64 Linux, each with no emulator and with Wine or
+# qemu-user as CMake's emulator, and with the target's compilers in CC and CXX, as cross
+# environments export them. The manual must be the native build's, byte for byte, made by
+# a docsift that runs on this machine; the committed copy's test passes, fails once a
+# section changes, and passes after the refresh it names; a build with nothing changed does
+# nothing. Then a docsift named by DOCSIFT_HOST_PROGRAM, and an installed one found past a
+# toolchain file that keeps find_package in the target's root, as the README says.
+#
+#   tests/consumer/cross.sh PREFIX
+set -euo pipefail
+prefix=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+# shellcheck source=tests/consumer/common.sh
+source "$here/common.sh"
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+export WINEDEBUG=-all WINEPREFIX=$top/wine
+
+# The processor a program is built for, as its ELF header names it.
+machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
+this_machine=$(machine "$(command -v cmake)")
+
+# cross_build <toolchain> <how docsift comes in> <generator> [<emulator and its options>...]
+cross_build() {
+  local toolchain=$1 from=$2 generator=$3
+  shift 3
+  local options=()
+  [ "$from" != fetch ] || options=("${fetch_beside_sources[@]}")
+  [ $# = 0 ] || options+=("-DCMAKE_CROSSCOMPILING_EMULATOR=$(
+    IFS=';'
+    echo "$*"
+  )")
+  echo "== cross-built with $toolchain, docsift from $from, $generator, emulator: ${*:-none}"
+  fresh_copy
+  build=$work/build-$toolchain-$from-${generator// /-}
+  local target_compilers
+  case $toolchain in
+    mingw-w64) target_compilers=(CC=x86_64-w64-mingw32-gcc CXX=x86_64-w64-mingw32-g++) ;;
+    aarch64-linux-gnu) target_compilers=(CC=aarch64-linux-gnu-gcc CXX=aarch64-linux-gnu-g++) ;;
+  esac
+  in_cross_environment() { env "${target_compilers[@]}" "$@"; }
+
+  in_cross_environment cmake -S "$src" -B "$build" -G "$generator" -DDOCSIFT_FROM="$from" \
+    -DCMAKE_TOOLCHAIN_FILE="$here/toolchains/$toolchain.cmake" "${options[@]}" >"$work/log"
+  log_matches '^-- docsift for the manuals: .*/docsift, built for the build machine \(a cross build\)$'
+  in_cross_environment cmake --build "$build" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "the cross build failed"; }
+  cmp "$build/doc/counter.txt" "$here/doc/counter.txt" || fail "the manual is not the native one"
+  cmp "$build/doc/nested/deeper/counter.txt" "$here/doc/counter.txt"
+  local program
+  # The program each configuration names, one a file (".txt" where the build type is empty).
+  program=$(find "$build/doc/CMakeFiles/manual.docsift-programs" -name '*.txt' \
+    -exec sh -c 'cat "$1"; echo' sh {} \; | sort -u)
+  [ "$(machine "$program")" = "$this_machine" ] ||
+    fail "the manual was made by $program, a program for $(machine "$program")"
+  ! grep -E '^CMAKE_CXX_COMPILER:.*(mingw32|aarch64)' "$(dirname "$program")/../CMakeCache.txt" ||
+    fail "docsift for the build machine was built with the target's compiler"
+  ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+  echo "ok: the native manual, made by a docsift for this machine, and the committed copy is current"
+
+  builds_nothing "$build" "$program" "$generator" in_cross_environment
+  echo "ok: a build with nothing changed does nothing"
+
+  sed -i 's/count one up/count one step up/' "$src/counter.c"
+  in_cross_environment cmake --build "$build" >/dev/null
+  grep -q 'count one step up' "$build/doc/counter.txt" || fail "the manual was not made again"
+  must_fail "the committed manual passed for current after a section changed" \
+    ctest --test-dir "$build" --output-on-failure -R manual_is_current
+  log_holds "The committed manual is not what the sources give."
+  (cd / && in_cross_environment sh -c "$(sed -n 's/^ *to refresh it: //p' "$work/log")") >/dev/null
+  cmp "$src/doc/counter.txt" "$build/doc/counter.txt"
+  ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+  echo "ok: a stale committed manual fails its test, and the command it gives refreshes it"
+
+  if [ "$from" = subdirectory ]; then
+    touch "$src/third_party/docsift/src/scanner.cpp"
+    in_cross_environment cmake --build "$build" >"$work/log" 2>&1
+    log_holds "Building docsift for the build machine" "Extracting the manual counter.txt"
+    echo "ok: a change to docsift's sources builds docsift for the build machine again"
+  fi
+}
+
+qemu=(qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+cross_build mingw-w64 subdirectory Ninja
+cross_build mingw-w64 subdirectory "Unix Makefiles" "$wine"
+cross_build mingw-w64 fetch "Ninja Multi-Config"
+cross_build mingw-w64 fetch Ninja "$wine"
+cross_build aarch64-linux-gnu subdirectory "Unix Makefiles"
+cross_build aarch64-linux-gnu subdirectory "Ninja Multi-Config" "${qemu[@]}"
+cross_build aarch64-linux-gnu fetch Ninja
+cross_build aarch64-linux-gnu fetch "Unix Makefiles" "${qemu[@]}"
+
+echo "== cross-built, with a docsift for the build machine named by DOCSIFT_HOST_PROGRAM"
+fresh_copy
+build=$work/build-host-program
+cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory \
+  -DCMAKE_TOOLCHAIN_FILE="$here/toolchains/mingw-w64.cmake" \
+  -DDOCSIFT_HOST_PROGRAM="$prefix/bin/docsift" >"$work/log"
+log_holds "-- docsift for the manuals: $prefix/bin/docsift, as DOCSIFT_HOST_PROGRAM says"
+cmake --build "$build" >/dev/null
+cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
+[ ! -e "$build/third_party/docsift/build-machine" ] || fail "docsift was built for the build machine too"
+ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+rm -rf "$build"
+must_fail "a DOCSIFT_HOST_PROGRAM that is no file was taken" \
+  cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory \
+  -DCMAKE_TOOLCHAIN_FILE="$here/toolchains/mingw-w64.cmake" -DDOCSIFT_HOST_PROGRAM="$work/nothing"
+log_holds "DOCSIFT_HOST_PROGRAM names no file:" "  $work/nothing"
+echo "ok: the named docsift makes the manual, and none is built; a name of no file is refused"
+
+echo "== cross-built, with docsift installed on the build machine"
+fresh_copy
+build=$work/build-installed
+must_fail "find_package looked outside the target's root" \
+  cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=package \
+  -DCMAKE_TOOLCHAIN_FILE="$here/toolchains/mingw-w64.cmake" -DCMAKE_PREFIX_PATH="$prefix"
+log_holds 'Could not find a package configuration file provided by "docsift"'
+rm -rf "$build"
+cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=package \
+  -DCMAKE_TOOLCHAIN_FILE="$here/toolchains/mingw-w64.cmake" \
+  -Ddocsift_DIR="$prefix/lib/cmake/docsift" >"$work/log"
+log_holds "-- docsift for the manuals: $prefix/bin/docsift, installed"
+cmake --build "$build" >/dev/null
+cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
+ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+echo "ok: docsift_DIR names the build machine's docsift where the toolchain file keeps find_package in the target's root"
