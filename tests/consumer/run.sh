@@ -19,14 +19,18 @@ repo=$(cd "$here/../.." && pwd)
 source "$here/common.sh"
 
 # The README's snippets, each found word for word in this project: the CMake ones in its
-# CMake files, the make recipe in its Makefile, the Meson one in its meson.build.
+# CMake files, the make recipe in its Makefile, the Meson one in its meson.build. A block
+# that opens with a comment naming its file (# configure.ac) is that whole file, kept in
+# $snippets/files to be built as it stands.
 snippets=$top/snippets
-mkdir "$snippets"
+mkdir -p "$snippets/files"
 awk -v dir="$snippets" '
   /^## / { inside = ($0 == "## Use it in your build") }
-  inside && /^```(cmake|make|meson)$/ { kind = substr($0, 4); count++; block = 1; next }
+  inside && /^```(cmake|make|meson|autoconf)$/ {
+    kind = substr($0, 4); count++; block = 1; out = dir "/" kind "." count; next }
   block && /^```$/ { block = 0; next }
-  block { sub(/^ +/, ""); print > (dir "/" kind "." count) }' "$repo/README.md"
+  block == 1 && /^# [A-Za-z.]+$/ { out = dir "/files/" substr($0, 3) }
+  block { block = 2; sub(/^ +/, ""); print > out }' "$repo/README.md"
 for kind in cmake make meson; do
   case $kind in
     cmake) project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//') ;;
@@ -38,6 +42,9 @@ for kind in cmake make meson; do
     [[ "$project_text" == *"$(cat "$snippet")"* ]] ||
       { cat "$snippet"; fail "the README's $kind snippet is not in tests/consumer"; }
   done
+done
+for file in configure.ac Makefile.am; do
+  [ -f "$snippets/files/$file" ] || fail "the README has no block that is $file"
 done
 echo "ok: the README's CMake, make and Meson snippets are the ones built here"
 
@@ -233,4 +240,42 @@ meson compile -C "$work/meson" >/dev/null
 cmp "$work/meson/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
 must_keep_manual "$work/meson/counter.txt" "Meson went on" meson compile -C "$work/meson"
+echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
+
+echo "== Autotools"
+fresh_copy
+cp "$snippets/files/configure.ac" "$snippets/files/Makefile.am" "$src"
+(cd "$src" && autoreconf -i) >"$work/log" 2>&1 || { cat "$work/log"; fail "autoreconf failed"; }
+# A build folder of its own: the source folder then is "..", which configure takes though
+# the path around it holds a blank.
+mkdir "$src/_build"
+(cd "$src/_build" && ../configure && make) >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "the Autotools build failed"; }
+cmp "$src/counter.txt" "$here/doc/counter.txt"
+echo "ok: the manual as expected, made in the source tree from a build folder of its own"
+(cd "$src/_build" && make distcheck) >"$work/log" 2>&1 || { cat "$work/log"; fail "make distcheck failed"; }
+tarball=$src/_build/counter-1.0.tar.gz
+grep -qx counter-1.0/counter.txt <<<"$(tar -tzf "$tarball")" || fail "the tarball lacks the manual"
+echo "ok: make distcheck passes, and the tarball holds the manual"
+
+without_docsift=$(tr ':' '\n' <<<"$PATH" | while read -r dir; do
+  [ -x "$dir/docsift" ] || printf '%s:' "$dir"
+done)
+without_docsift=${without_docsift%:}
+unpacked=$top/unpacked
+mkdir "$unpacked"
+tar -xzf "$tarball" -C "$unpacked"
+(cd "$unpacked/counter-1.0" && PATH=$without_docsift && ./configure && make) >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "a build from the tarball without docsift failed"; }
+cmp "$unpacked/counter-1.0/counter.txt" "$here/doc/counter.txt"
+touch "$unpacked/counter-1.0/counter.c"
+must_fail "a build without docsift went on though a source had changed" \
+  env PATH="$without_docsift" make -C "$unpacked/counter-1.0"
+log_holds "'docsift' is missing on your system"
+(cd "$unpacked/counter-1.0" && ./configure DOCSIFT="$prefix/bin/docsift" && make) >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "DOCSIFT given to configure was not taken"; }
+cmp "$unpacked/counter-1.0/counter.txt" "$here/doc/counter.txt"
+echo "ok: a build from the tarball needs no docsift, says so when a changed source needs it, and takes DOCSIFT"
+
+must_keep_manual "$src/counter.txt" "the Autotools build went on" make -s -C "$src/_build" ../counter.txt
 echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
