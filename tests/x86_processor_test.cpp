@@ -1,10 +1,12 @@
 // Which vector set runs, from what the processor and the operating system report; and what
-// this processor reports, held against what Linux and the compiler's runtime say of it.
+// this processor reports, held against what Linux (or, under an emulator, the environment)
+// and the compiler's runtime say of it.
 
 #include "x86_processor.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -81,21 +83,32 @@ std::string linux_cpu_flags() {
   return "";
 }
 
-TEST(X86Processor, AgreesWithLinuxAndTheCompilerRuntime) {
+// Which set this processor should run, by name: what DOCSIFT_EXPECTED_VECTOR_SET says
+// where it is set (under an emulator Linux lists the host's flags, not the emulated
+// model's), else what Linux lists. Empty where neither can say.
+std::string expected_vector_set() {
+  if (const char* named = std::getenv("DOCSIFT_EXPECTED_VECTOR_SET")) return named;
   const std::string flags = linux_cpu_flags();
-  if (flags.empty()) GTEST_SKIP() << "no /proc/cpuinfo";
-  const bool avx2 = flags.find(" avx2 ") != std::string::npos;
-  const bool avx512 = flags.find(" avx512bw ") != std::string::npos;
-  EXPECT_EQ(avx2, __builtin_cpu_supports("avx2") != 0);
-  EXPECT_EQ(avx512, __builtin_cpu_supports("avx512bw") != 0);
+  if (flags.empty()) return "";
+  if (flags.find(" avx512bw ") != std::string::npos) return "avx512";
+  if (flags.find(" avx2 ") != std::string::npos) return "avx2";
+  return "sse2";
+}
 
-  const x86_vector_set expected = avx512 ? x86_vector_set::avx512
-                                  : avx2 ? x86_vector_set::avx2
-                                         : x86_vector_set::sse2;
-  EXPECT_EQ(docsift::widest_vector_set(docsift::read_x86_report()), expected) << flags;
-  const char* fastest = avx512 ? "avx512" : avx2 ? "avx2" : "sse2";
-  EXPECT_STREQ(docsift::line_scans().back()->name, fastest);
-  EXPECT_STREQ(docsift::fastest_line_scan().name, fastest);
+TEST(X86Processor, ChoosesWhatThisProcessorHas) {
+  const std::string expected = expected_vector_set();
+  if (expected.empty()) GTEST_SKIP() << "no /proc/cpuinfo";
+  ASSERT_TRUE(expected == "avx512" || expected == "avx2" || expected == "sse2") << expected;
+  const x86_vector_set expected_set = expected == "avx512" ? x86_vector_set::avx512
+                                      : expected == "avx2" ? x86_vector_set::avx2
+                                                           : x86_vector_set::sse2;
+
+  // The compiler's runtime asks the processor too, and must agree.
+  EXPECT_EQ(expected_set >= x86_vector_set::avx2, __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(expected_set == x86_vector_set::avx512, __builtin_cpu_supports("avx512bw") != 0);
+  EXPECT_EQ(docsift::widest_vector_set(docsift::read_x86_report()), expected_set);
+  EXPECT_EQ(docsift::line_scans().back()->name, expected);
+  EXPECT_EQ(docsift::fastest_line_scan().name, expected);
 }
 
 }  // namespace
