@@ -67,7 +67,10 @@ struct neon_window {
   // pairwise addition sum each group into one byte.
   static std::uint64_t mask_of(uint8x16_t part0, uint8x16_t part1, uint8x16_t part2,
                                uint8x16_t part3) {
-    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    // Loaded, not written as a vector literal: MSVC's NEON types take no such list.
+    static constexpr std::uint8_t weight_bytes[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                      1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t weights = vld1q_u8(weight_bytes);
     const uint8x16_t pairs01 = vpaddq_u8(vandq_u8(part0, weights), vandq_u8(part1, weights));
     const uint8x16_t pairs23 = vpaddq_u8(vandq_u8(part2, weights), vandq_u8(part3, weights));
     const uint8x16_t quads = vpaddq_u8(pairs01, pairs23);
