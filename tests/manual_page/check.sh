@@ -3,12 +3,14 @@
 # the footer and no "BSD" in the header; no line past 80 columns; the layout example
 # exactly as docsift writes it, each line's end shown as $ and the rule cut short, which
 # man's squeezing of blank lines would break; and the numbers its words give for the
-# layout (spaces, newlines, hyphens, pieces of a long line).
+# layout (spaces, newlines, hyphens, pieces of a long line); and the make rule of its
+# EXAMPLES, as man shows it, run on the examples' sources.
 #
 #   tests/manual_page/check.sh PAGE DOCSIFT
 set -euo pipefail
 page=$1
-docsift=$2
+docsift=$(realpath "$2")
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -84,3 +86,35 @@ printf '/*man-start*\nbody\n%s\n**man-end\n' "$(repeat "${long[0]}" x)" >"$work/
 cmp "$work/layout-said" "$work/layout-written" ||
   fail "the page's words on the layout are not what docsift writes"
 echo "ok: the manual page, as man shows it, and its words on the layout"
+
+# The make rule, word for word as man shows it: the display's indent taken off, and the
+# recipe's tab, which man shows as spaces, given back. It makes the examples' manual; with
+# a folder, then a file that cannot be read, in place of a source, it fails the build,
+# shows docsift's message and keeps the last good manual.
+rule=$work/rule
+mkdir -p "$rule/bin"
+awk '/^ +SOURCES = / { on = 1 } on { print } on && /mv \$@\.tmp \$@$/ { exit }' "$work/shown" |
+  sed -E 's/^ {11}//; s/^ {8}/\t/' >"$rule/Makefile"
+grep -q '^	mv \$@\.tmp \$@$' "$rule/Makefile" || fail "no make rule found in the page"
+cp "$repo/examples/ringbuf.h" "$repo/examples/ringbuf.c" "$rule"
+ln -s "$docsift" "$rule/bin/docsift"
+export PATH="$rule/bin:$PATH"
+make -s -C "$rule" >"$work/log" 2>&1 || { cat "$work/log"; fail "the page's make rule failed"; }
+(cd "$rule" && "$docsift" ringbuf.h ringbuf.c) | cmp - "$rule/ringbuf.txt" ||
+  fail "the page's make rule made another manual"
+cp "$rule/ringbuf.txt" "$work/good"
+for broken in folder unreadable; do
+  rm -rf "$rule/ringbuf.c"
+  case $broken in
+    folder) mkdir "$rule/ringbuf.c"; wanted='^Could not open ringbuf\.c$' ;;
+    unreadable) ln -s /proc/self/mem "$rule/ringbuf.c"; wanted='^\*\*\* Error reading ringbuf\.c\.  Exiting\.$' ;;
+  esac
+  if make -s -C "$rule" >"$work/log" 2>&1; then
+    cat "$work/log"
+    fail "the page's make rule went on with a $broken in place of a source"
+  fi
+  grep -qE "$wanted" "$work/log" || { cat "$work/log"; fail "the page's make rule hid docsift's message"; }
+  cmp "$rule/ringbuf.txt" "$work/good" || fail "the page's make rule did not keep the last good manual"
+  [ ! -e "$rule/ringbuf.txt.tmp" ] || fail "the page's make rule left a partial manual"
+done
+echo "ok: the page's make rule, as man shows it, makes the manual, and fails the build on a source that does not open, keeping the last good one"
