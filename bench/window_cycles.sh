@@ -2,7 +2,7 @@
 # The cycles that one 64-byte window of the block index costs: simulated with llvm-mca for
 # each version on processors that are not here (aarch64 server and Apple cores; LLVM 19
 # models apple-m1 with the data of Apple's first 64-bit core), and, to show how far the
-# simulation is off, simulated and measured on this x86-64.
+# simulation is off, simulated with the model of this processor and measured on it.
 #
 #   bench/window_cycles.sh           the simulated table, then the calibration
 #   CALIBRATE=0 bench/window_cycles.sh   the simulated table alone
@@ -12,9 +12,11 @@
 # version is compiled as the release build compiles it, by g++ (native, and Debian's
 # g++-aarch64-linux-gnu). The measured figure is the index pass of scanner_perftest on a
 # block of the sources corpus in the cache, turned into cycles per window at the clock
-# that bench/clock_speed measures. Needs llvm-mca (Debian's llvm-19 has models of Neoverse
-# N1 and Sapphire Rapids; set LLVM_MCA for another) and, to calibrate, the bench preset,
-# which this builds.
+# that bench/clock_speed measures; the simulation beside it uses the model that LLVM names
+# for this processor (its "Host CPU": znver4 on Zen 4, sapphirerapids on Sapphire Rapids),
+# and where llvm-mca has none for an x86-64, the calibration says so and is left out. Needs
+# llvm-mca (Debian's llvm-19; set LLVM_MCA for another) and, to calibrate, the bench
+# preset, which this builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,12 +65,22 @@ for model in skylake znver2 znver3 sapphirerapids; do
 done
 
 [ "${CALIBRATE:-1}" = 1 ] || exit 0
+model=$(grep -m1 '^model name' /proc/cpuinfo | sed 's/.*: //')
+host_cpu=$("$mca" --version | sed -n 's/^ *Host CPU: *//p')
+echo
+# An unknown name makes llvm-mca say so and fall back to a generic model.
+complaint=$("$mca" -mtriple=$x86 -mcpu="${host_cpu:-generic}" "$work/x86-sse2.s" 2>&1 >/dev/null) || true
+if [ -z "$host_cpu" ] || [ "$host_cpu" = generic ] ||
+  [[ $complaint == *"not a recognized processor"* ]]; then
+  echo "No llvm-mca model of an x86-64 fits this processor ($model, which LLVM names" \
+    "${host_cpu:-nothing}): the calibration is left out."
+  exit 0
+fi
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target scanner_perftest clock_speed >/dev/null
 ghz=$(build/bench/bench/clock_speed)
-model=$(grep -m1 '^model name' /proc/cpuinfo | sed 's/.*: //')
-echo
-echo "Calibration on this processor ($model, $ghz GHz measured), simulated as sapphirerapids:"
+echo "Calibration on this processor ($model, $ghz GHz measured), simulated as $host_cpu," \
+  "the model LLVM names for it:"
 echo
 echo "| version | simulated | measured | simulated / measured |"
 echo "|---|---|---|---|"
@@ -80,7 +92,7 @@ for version in sse2:x86-sse2:SSE2 avx2:x86-avx2:AVX2 avx512:x86-avx512:AVX-512 s
       for (i = 2; i <= NF; ++i) if ($i ~ /^bytes_per_second=/) { sub(/.*=/, "", $i); print $i } }' \
     "$work/measured")
   [ -n "$rate" ] || continue  # a version this processor does not run
-  simulated=$(cycles "$asm" $x86 sapphirerapids)
+  simulated=$(cycles "$asm" $x86 "$host_cpu")
   awk -v rate="$rate" -v ghz="$ghz" -v simulated="$simulated" -v label="$label" 'BEGIN {
       scale = rate ~ /G/ ? 1e9 : rate ~ /M/ ? 1e6 : 1e3; sub(/[GMk].*/, "", rate)
       measured = ghz * 1e9 / (rate * scale / 64)
