@@ -8,7 +8,7 @@ if(WIN32)
   install(FILES README.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   install(FILES packaging/changelog DESTINATION . RENAME changelog.txt)
-  install(DIRECTORY examples DESTINATION .)
+  install(DIRECTORY examples docs DESTINATION .)
   set(page ${PROJECT_BINARY_DIR}/docsift.html)
   find_program(DOCSIFT_MANDOC mandoc)
   if(DOCSIFT_MANDOC)
@@ -37,7 +37,8 @@ install(TARGETS docsift EXPORT docsiftTargets RUNTIME DESTINATION ${CMAKE_INSTAL
 # The usual tree. Each package shapes it as its users expect (packaging/stage.cmake).
 install(FILES man/docsift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# docs/ beside the README, whose links lead there.
+install(DIRECTORY examples docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The CMake package: docsift::docsift and docsift_add_manual().
 set(DOCSIFT_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/docsift)

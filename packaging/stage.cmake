@@ -3,8 +3,8 @@
 #   .deb     as Debian wants it: the licence called copyright, the manual page and the
 #            changelog compressed by gzip -n (so that the same sources give the same
 #            package), no .comment section in the program, and lintian's overrides;
-#   tarball  one folder with README.md, LICENSE, the changelog and the examples at its top,
-#            beside bin/ and share/man/;
+#   tarball  one folder with README.md, LICENSE, the changelog, the examples and docs/ at
+#            its top, beside bin/ and share/man/;
 #   every package, the .zip too: each file and folder with its proper mode.
 set(root "${CPACK_TEMPORARY_DIRECTORY}/${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(docs "${root}/${CPACK_DOCSIFT_DOCDIR}")
@@ -28,7 +28,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
                           "${root}/${CPACK_DOCSIFT_MANDIR}/man1/docsift.1"
                   COMMAND_ERROR_IS_FATAL ANY)
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
-  foreach(name README.md LICENSE changelog examples)
+  foreach(name README.md LICENSE changelog examples docs)
     file(RENAME "${docs}/${name}" "${root}/${name}")
   endforeach()
   file(REMOVE_RECURSE "${root}/share/doc")

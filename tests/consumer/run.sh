@@ -21,16 +21,20 @@ source "$here/common.sh"
 # The README's snippets, each found word for word in this project: the CMake ones in its
 # CMake files, the make recipe in its Makefile, the Meson one in its meson.build. A block
 # that opens with a comment naming its file (# configure.ac) is that whole file, kept in
-# $snippets/files to be built as it stands.
+# $snippets/files to be built as it stands. A block inside a list is indented with its
+# fence; that indent is taken off.
 snippets=$top/snippets
-mkdir -p "$snippets/files"
+mkdir -p "$snippets/files/doc"
 awk -v dir="$snippets" '
   /^## / { inside = ($0 == "## Use it in your build") }
-  inside && /^```(cmake|make|meson|autoconf)$/ {
-    kind = substr($0, 4); count++; block = 1; out = dir "/" kind "." count; next }
-  block && /^```$/ { block = 0; next }
-  block == 1 && /^# [A-Za-z.]+$/ { out = dir "/files/" substr($0, 3) }
-  block { block = 2; sub(/^ +/, ""); print > out }' "$repo/README.md"
+  inside && !block && /^ *```(cmake|make|meson|autoconf)$/ {
+    indent = index($0, "`") - 1; kind = substr($0, indent + 4); count++; block = 1
+    out = dir "/" kind "." count; next }
+  block && /^ *```$/ { block = 0; next }
+  block {
+    line = substr($0, 1, indent) ~ /^ *$/ ? substr($0, indent + 1) : $0
+    if (block == 1 && line ~ /^# [A-Za-z.\/]+$/) out = dir "/files/" substr(line, 3)
+    block = 2; print line > out }' "$repo/README.md"
 for kind in cmake make meson; do
   case $kind in
     cmake) project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//') ;;
@@ -39,11 +43,11 @@ for kind in cmake make meson; do
   esac
   ls "$snippets/$kind".* >/dev/null 2>&1 || fail "no $kind snippet found in the README"
   for snippet in "$snippets/$kind".*; do
-    [[ "$project_text" == *"$(cat "$snippet")"* ]] ||
+    [[ "$project_text" == *"$(sed 's/^ *//' "$snippet")"* ]] ||
       { cat "$snippet"; fail "the README's $kind snippet is not in tests/consumer"; }
   done
 done
-for file in configure.ac Makefile.am; do
+for file in CMakeLists.txt doc/CMakeLists.txt configure.ac Makefile.am; do
   [ -f "$snippets/files/$file" ] || fail "the README has no block that is $file"
 done
 echo "ok: the README's CMake, make and Meson snippets are the ones built here"
@@ -147,6 +151,21 @@ consumer_with_cmake() {
   [ ! -e "$build/doc/folder.txt" ] && [ ! -e "$build/doc/folder.txt.partial" ]
   echo "ok: a failed extraction and a source that does not open fail the build, leaving no manual"
 }
+
+echo "== CMake, the README's whole project as it stands"
+fresh_copy
+readme_project=$top/readme-project
+mkdir -p "$readme_project/doc"
+cp "$here/counter.h" "$here/counter.c" "$readme_project"
+cp "$snippets/files/CMakeLists.txt" "$readme_project"
+cp "$snippets/files/doc/CMakeLists.txt" "$here/doc/counter.txt" "$readme_project/doc"
+cp -r "$src/third_party" "$readme_project"
+# As the README says to, from the project's top.
+(cd "$readme_project" && cmake -B build && cmake --build build && ctest --test-dir build) \
+  >"$work/log" 2>&1 || { cat "$work/log"; fail "the README's project failed"; }
+log_holds "manual_is_current" "100% tests passed, 0 tests failed out of 1"
+cmp "$readme_project/build/doc/counter.txt" "$here/doc/counter.txt"
+echo "ok: the README's project builds its manual, and ctest from the top finds its test"
 
 # With the root of every package search moved to where nothing is, no installed docsift can
 # be found, wherever one is: FetchContent has to fetch.
@@ -258,10 +277,21 @@ tarball=$src/_build/counter-1.0.tar.gz
 grep -qx counter-1.0/counter.txt <<<"$(tar -tzf "$tarball")" || fail "the tarball lacks the manual"
 echo "ok: make distcheck passes, and the tarball holds the manual"
 
-without_docsift=$(tr ':' '\n' <<<"$PATH" | while read -r dir; do
-  [ -x "$dir/docsift" ] || printf '%s:' "$dir"
-done)
-without_docsift=${without_docsift%:}
+# A PATH on which no docsift is found and all else is as it was: each folder that holds
+# one (the installed package's /usr/bin, say) stands replaced by links to the rest of it.
+without_docsift=""
+shadows=0
+IFS=: read -ra path_folders <<<"$PATH"
+for dir in "${path_folders[@]}"; do
+  if [ -x "$dir/docsift" ]; then
+    shadows=$((shadows + 1))
+    shadow=$top/path-without-docsift/$shadows
+    mkdir -p "$shadow"
+    for entry in "$dir"/*; do [ "${entry##*/}" = docsift ] || ln -s "$entry" "$shadow/"; done
+    dir=$shadow
+  fi
+  without_docsift+=${without_docsift:+:}$dir
+done
 unpacked=$top/unpacked
 mkdir "$unpacked"
 tar -xzf "$tarball" -C "$unpacked"
