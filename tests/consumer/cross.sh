@@ -93,21 +93,27 @@ cross_build aarch64-linux-gnu subdirectory "Ninja Multi-Config" "${qemu[@]}"
 cross_build aarch64-linux-gnu fetch Ninja
 cross_build aarch64-linux-gnu fetch "Unix Makefiles" "${qemu[@]}"
 
+# builds_native_manual <build folder>: the build makes the native manual, and its committed
+# copy passes for current.
+builds_native_manual() {
+  cmake --build "$1" >/dev/null
+  cmp "$1/doc/counter.txt" "$here/doc/counter.txt"
+  ctest --test-dir "$1" --output-on-failure -R manual_is_current >/dev/null
+}
+for_windows=("-DCMAKE_TOOLCHAIN_FILE=$here/toolchains/mingw-w64.cmake")
+
 echo "== cross-built, with a docsift for the build machine named by DOCSIFT_HOST_PROGRAM"
 fresh_copy
 build=$work/build-host-program
-cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory \
-  -DCMAKE_TOOLCHAIN_FILE="$here/toolchains/mingw-w64.cmake" \
+cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory "${for_windows[@]}" \
   -DDOCSIFT_HOST_PROGRAM="$prefix/bin/docsift" >"$work/log"
 log_holds "-- docsift for the manuals: $prefix/bin/docsift, as DOCSIFT_HOST_PROGRAM says"
-cmake --build "$build" >/dev/null
-cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
+builds_native_manual "$build"
 [ ! -e "$build/third_party/docsift/build-machine" ] || fail "docsift was built for the build machine too"
-ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
 rm -rf "$build"
 must_fail "a DOCSIFT_HOST_PROGRAM that is no file was taken" \
-  cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory \
-  -DCMAKE_TOOLCHAIN_FILE="$here/toolchains/mingw-w64.cmake" -DDOCSIFT_HOST_PROGRAM="$work/nothing"
+  cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory "${for_windows[@]}" \
+  -DDOCSIFT_HOST_PROGRAM="$work/nothing"
 log_holds "DOCSIFT_HOST_PROGRAM names no file:" "  $work/nothing"
 echo "ok: the named docsift makes the manual, and none is built; a name of no file is refused"
 
@@ -115,15 +121,12 @@ echo "== cross-built, with docsift installed on the build machine"
 fresh_copy
 build=$work/build-installed
 must_fail "find_package looked outside the target's root" \
-  cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=package \
-  -DCMAKE_TOOLCHAIN_FILE="$here/toolchains/mingw-w64.cmake" -DCMAKE_PREFIX_PATH="$prefix"
+  cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=package "${for_windows[@]}" \
+  -DCMAKE_PREFIX_PATH="$prefix"
 log_holds 'Could not find a package configuration file provided by "docsift"'
 rm -rf "$build"
-cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=package \
-  -DCMAKE_TOOLCHAIN_FILE="$here/toolchains/mingw-w64.cmake" \
+cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=package "${for_windows[@]}" \
   -Ddocsift_DIR="$prefix/lib/cmake/docsift" >"$work/log"
 log_holds "-- docsift for the manuals: $prefix/bin/docsift, installed"
-cmake --build "$build" >/dev/null
-cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
-ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+builds_native_manual "$build"
 echo "ok: docsift_DIR names the build machine's docsift where the toolchain file keeps find_package in the target's root"
