@@ -9,7 +9,7 @@ namespace docsift {
 namespace {
 
 struct avx512_window {
-  explicit avx512_window(const char* bytes) : bytes(_mm512_loadu_si512(bytes)) {}
+  explicit avx512_window(const char* from) : bytes(_mm512_loadu_si512(from)) {}
 
   std::uint64_t equal(char byte) const {
     return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(byte));

@@ -56,7 +56,7 @@ std::span<const line_scan* const> line_scans() {
   static const line_scan* const all[] = {&portable_line_scan,       &swar_line_scan,
                                          &lines_or_words_line_scan, &sse2_line_scan,
                                          &avx2_line_scan,           &avx512_line_scan};
-  static const std::size_t count = [] {
+  static const std::size_t count = []() -> std::size_t {
     switch (widest_vector_set(read_x86_report())) {
       case x86_vector_set::avx512:
         return 6;

@@ -33,14 +33,14 @@ bool same_bytes(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-text_block::text_block(std::size_t capacity)
-    : capacity(capacity),
+text_block::text_block(std::size_t room)
+    : capacity(room),
       // Not filled in advance: a short file touches only the pages it uses.
-      lines(std::make_unique_for_overwrite<cache_line[]>((capacity + piece_slack + 63) / 64)),
+      lines(std::make_unique_for_overwrite<cache_line[]>((room + piece_slack + 63) / 64)),
       text(lines[0].bytes),
-      newline_bits(std::make_unique_for_overwrite<std::uint64_t[]>(capacity / 64 + 3)),
-      start_bits(std::make_unique_for_overwrite<std::uint64_t[]>(capacity / 64 + 1)) {
-  assert(capacity >= min_block);
+      newline_bits(std::make_unique_for_overwrite<std::uint64_t[]>(room / 64 + 3)),
+      start_bits(std::make_unique_for_overwrite<std::uint64_t[]>(room / 64 + 1)) {
+  assert(room >= min_block);
 }
 
 text_reader::text_reader(byte_source& source, text_block& block, const line_scan& scan)

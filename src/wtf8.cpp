@@ -36,9 +36,10 @@ void append_utf8(std::string& out, char32_t code) {
 std::string wtf8_from_wide(std::wstring_view wide) {
   std::string out;
   for (std::size_t i = 0; i < wide.size(); ++i) {
-    char32_t code = wide[i];
-    if (is_high_surrogate(code) && i + 1 < wide.size() && is_low_surrogate(wide[i + 1])) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+    char32_t code = static_cast<char32_t>(wide[i]);
+    if (is_high_surrogate(code) && i + 1 < wide.size() &&
+        is_low_surrogate(static_cast<char32_t>(wide[i + 1]))) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char32_t>(wide[i + 1]) - 0xDC00);
       ++i;
     }
     append_utf8(out, code);
