@@ -1,7 +1,8 @@
-# What `cmake --install` puts where. On Windows a flat folder for the .zip; elsewhere the
-# usual tree, with the CMake package that gives other projects docsift_add_manual().
+# What `cmake --install` puts where. docsift's own build on Windows: a flat folder for the
+# .zip; elsewhere, and wherever docsift is installed with another project, the usual tree,
+# with the CMake package that gives other projects docsift_add_manual().
 
-if(WIN32)
+if(WIN32 AND PROJECT_IS_TOP_LEVEL)
   # A folder to unpack and use: the program, which needs no DLL beside it, and what to
   # read, with the manual page rendered for readers without man.
   install(TARGETS docsift RUNTIME DESTINATION .)
@@ -29,25 +30,52 @@ if(WIN32)
   return()
 endif()
 
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+if(PROJECT_IS_TOP_LEVEL)
+  include(GNUInstallDirs)
+  set(bin_dir ${CMAKE_INSTALL_BINDIR})
+  set(lib_dir ${CMAKE_INSTALL_LIBDIR})
+  set(man_dir ${CMAKE_INSTALL_MANDIR})
+  set(doc_dir ${CMAKE_INSTALL_DOCDIR})
+else()
+  # In another project's install: the folders that project names (with GNUInstallDirs), else
+  # GNU's, never added to its cache; and docsift's documents in a folder named for docsift,
+  # never in the project's own.
+  set(bin_dir bin)
+  set(lib_dir lib)
+  set(data_dir share)
+  if(CMAKE_INSTALL_BINDIR)
+    set(bin_dir ${CMAKE_INSTALL_BINDIR})
+  endif()
+  if(CMAKE_INSTALL_LIBDIR)
+    set(lib_dir ${CMAKE_INSTALL_LIBDIR})
+  endif()
+  if(CMAKE_INSTALL_DATAROOTDIR)
+    set(data_dir ${CMAKE_INSTALL_DATAROOTDIR})
+  endif()
+  set(man_dir ${data_dir}/man)
+  if(CMAKE_INSTALL_MANDIR)
+    set(man_dir ${CMAKE_INSTALL_MANDIR})
+  endif()
+  set(doc_dir ${data_dir}/doc/docsift)
+endif()
 
-install(TARGETS docsift EXPORT docsiftTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS docsift EXPORT docsiftTargets RUNTIME DESTINATION ${bin_dir})
 
 # The usual tree. Each package shapes it as its users expect (packaging/stage.cmake).
-install(FILES man/docsift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md LICENSE packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES man/docsift.1 DESTINATION ${man_dir}/man1)
+install(FILES README.md LICENSE packaging/changelog DESTINATION ${doc_dir})
 # docs/ beside the README, whose links lead there.
-install(DIRECTORY examples docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY examples docs DESTINATION ${doc_dir})
 
 # The CMake package: docsift::docsift and docsift_add_manual().
-set(DOCSIFT_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/docsift)
+set(DOCSIFT_CONFIG_DIR ${lib_dir}/cmake/docsift)
 install(EXPORT docsiftTargets NAMESPACE docsift:: DESTINATION ${DOCSIFT_CONFIG_DIR})
 configure_package_config_file(cmake/docsiftConfig.cmake.in
   ${PROJECT_BINARY_DIR}/docsiftConfig.cmake INSTALL_DESTINATION ${DOCSIFT_CONFIG_DIR})
 # A program runs whatever the consumer's pointer size.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/docsiftConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+  VERSION ${docsift_own_version} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES
   ${PROJECT_BINARY_DIR}/docsiftConfig.cmake
   ${PROJECT_BINARY_DIR}/docsiftConfigVersion.cmake

@@ -23,15 +23,45 @@ archive="$top/docsift-1.0.0.tar.gz"
 tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git --exclude=./.ci/zig/node_modules \
   --transform 's,^\.,docsift-1.0.0,' -czf "$archive" .
 
-# A fresh copy of the project, so that each build starts from the committed files, with
-# docsift's sources where the README's snippets look for them.
-fresh_copy() {
-  rm -rf "$src"
-  cp -r "$here" "$src"
-  mkdir -p "$src/third_party/docsift"
-  cp "$archive" "$src/third_party/"
-  tar -xzf "$archive" -C "$src/third_party/docsift" --strip-components=1
+# The README's snippets, in $snippets: each block of its "Use it in your build" as
+# <kind>.<number>, and a block that opens with a comment naming a file (# configure.ac) as
+# that file, under $snippets/files, to be built as it stands; a later block whose comment
+# names the same file and goes on after a comma (# Makefile.am, in a project that ...) is
+# added to it. A block inside a list is indented with its fence; that indent is taken off.
+snippets=$top/snippets
+mkdir -p "$snippets/files/doc"
+awk -v dir="$snippets" '
+  /^## / { inside = ($0 == "## Use it in your build") }
+  inside && !block && /^ *```(cmake|make|meson|autoconf|gitattributes)$/ {
+    indent = index($0, "`") - 1; kind = substr($0, indent + 4); count++; block = 1
+    out = dir "/" kind "." count; next }
+  block && /^ *```$/ { block = 0; next }
+  block {
+    line = substr($0, 1, indent) ~ /^ *$/ ? substr($0, indent + 1) : $0
+    if (block == 1 && match(line, /^# [A-Za-z.\/]+(,|$)/))
+      out = dir "/files/" substr(line, 3, RLENGTH - 2 - (substr(line, RLENGTH, 1) == ","))
+    block = 2; print line > out }' "$repo/README.md"
+
+# project_copy <project> <folder>: a fresh copy of a project, so that each build starts from
+# the committed files, with docsift's sources where the README's snippets look for them.
+project_copy() {
+  rm -rf "$2"
+  cp -r "$1" "$2"
+  mkdir -p "$2/third_party/docsift"
+  cp "$archive" "$2/third_party/"
+  tar -xzf "$archive" -C "$2/third_party/docsift" --strip-components=1
 }
+# The project of this folder, fresh, in $src.
+fresh_copy() { project_copy "$here" "$src"; }
+
+# With the root of every package search moved to where nothing is, no installed docsift can
+# be found, wherever one is: FetchContent has to fetch.
+no_installed_docsift=(-DCMAKE_FIND_ROOT_PATH=/nonexistent -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY)
+
+# Warnings that projects commonly build with, as errors: docsift's sources must pass them
+# when a project brings docsift in.
+strict_cxx_flags="-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion \
+-Wold-style-cast -Wcast-qual -Wundef -Wnon-virtual-dtor -Wzero-as-null-pointer-constant -Werror"
 
 mtime() { stat -c %Y.%y "$1"; }
 
@@ -74,4 +104,23 @@ builds_nothing() {
   chmod a+x "$program"
   [[ $generator != Ninja* ]] || [ "$(cat "$work/log")" = "ninja: no work to do." ] ||
     { cat "$work/log"; fail "a rebuild with nothing changed did work"; }
+}
+
+# must_keep_manual <manual> <what it means if it passes> <command>...: with a folder in
+# place of counter.c, and then with a source that cannot be read, the build fails, shows
+# docsift's message and leaves the last good manual as it was.
+must_keep_manual() {
+  local manual=$1 meaning=$2
+  shift 2
+  rm "$src/counter.c"
+  mkdir "$src/counter.c"
+  must_fail "$meaning (a folder in place of a source)" "$@"
+  log_matches "^Could not open (.*/)?counter\.c$"
+  cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
+  rmdir "$src/counter.c"
+  ln -s /proc/self/mem "$src/counter.c"
+  must_fail "$meaning (a source that cannot be read)" "$@"
+  log_matches "^\*\*\* Error reading (.*/)?counter\.c\.  Exiting\.$"
+  cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
+  [ ! -e "$manual.tmp" ] || fail "a partial manual was left behind"
 }

@@ -3,10 +3,12 @@
 # Windows with MinGW-w64 and for aarch64 Linux, each with no emulator and with Wine or
 # qemu-user as CMake's emulator, and with the target's compilers in CC and CXX, as cross
 # environments export them. The manual must be the native build's, byte for byte, made by
-# a docsift that runs on this machine; the committed copy's test passes, fails once a
-# section changes, and passes after the refresh it names; a build with nothing changed does
-# nothing. Then a docsift named by DOCSIFT_HOST_PROGRAM, and an installed one found past a
-# toolchain file that keeps find_package in the target's root, as the README says.
+# a docsift that runs on this machine, and no docsift be built for the target; the
+# committed copy's test passes, fails once a section changes, and passes after the refresh
+# it names; a build with nothing changed does nothing. Then DOCSIFT_INSTALL=ON, which builds
+# the Windows docsift, with strict warnings, and installs it; a docsift named by
+# DOCSIFT_HOST_PROGRAM; and an installed one found past a toolchain file that keeps
+# find_package in the target's root, as the README says.
 #
 #   tests/consumer/cross.sh PREFIX
 set -euo pipefail
@@ -52,14 +54,18 @@ cross_build() {
   cmp "$build/doc/nested/deeper/counter.txt" "$here/doc/counter.txt"
   local program
   # The program each configuration names, one a file (".txt" where the build type is empty).
-  program=$(find "$build/doc/CMakeFiles/manual.docsift-programs" -name '*.txt' \
+  program=$(find "$build/doc/CMakeFiles/counter_manual.docsift-programs" -name '*.txt' \
     -exec sh -c 'cat "$1"; echo' sh {} \; | sort -u)
   [ "$(machine "$program")" = "$this_machine" ] ||
     fail "the manual was made by $program, a program for $(machine "$program")"
   ! grep -E '^CMAKE_CXX_COMPILER:.*(mingw32|aarch64)' "$(dirname "$program")/../CMakeCache.txt" ||
     fail "docsift for the build machine was built with the target's compiler"
-  ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+  ctest --test-dir "$build" --output-on-failure -R counter_manual_is_current >/dev/null
   echo "ok: the native manual, made by a docsift for this machine, and the committed copy is current"
+  built_for_target=$(find "$build" "$src" -path '*/build-machine' -prune -o -type f \
+    \( -name '*.o' -o -name '*.obj' -o -name docsift -o -name docsift.exe \) -path '*docsift*' -print)
+  [ -z "$built_for_target" ] || fail "docsift was built for the target, which nothing asked for: $built_for_target"
+  echo "ok: no docsift built for the target"
 
   builds_nothing "$build" "$program" "$generator" in_cross_environment
   echo "ok: a build with nothing changed does nothing"
@@ -68,11 +74,11 @@ cross_build() {
   in_cross_environment cmake --build "$build" >/dev/null
   grep -q 'count one step up' "$build/doc/counter.txt" || fail "the manual was not made again"
   must_fail "the committed manual passed for current after a section changed" \
-    ctest --test-dir "$build" --output-on-failure -R manual_is_current
+    ctest --test-dir "$build" --output-on-failure -R counter_manual_is_current
   log_holds "The committed manual is not what the sources give."
   (cd / && in_cross_environment sh -c "$(sed -n 's/^ *to refresh it: //p' "$work/log")") >/dev/null
   cmp "$src/doc/counter.txt" "$build/doc/counter.txt"
-  ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+  ctest --test-dir "$build" --output-on-failure -R counter_manual_is_current >/dev/null
   echo "ok: a stale committed manual fails its test, and the command it gives refreshes it"
 
   if [ "$from" = subdirectory ]; then
@@ -98,9 +104,21 @@ cross_build aarch64-linux-gnu fetch "Unix Makefiles" "${qemu[@]}"
 builds_native_manual() {
   cmake --build "$1" >/dev/null
   cmp "$1/doc/counter.txt" "$here/doc/counter.txt"
-  ctest --test-dir "$1" --output-on-failure -R manual_is_current >/dev/null
+  ctest --test-dir "$1" --output-on-failure -R counter_manual_is_current >/dev/null
 }
 for_windows=("-DCMAKE_TOOLCHAIN_FILE=$here/toolchains/mingw-w64.cmake")
+
+echo "== cross-built for Windows, docsift installed with the project: its Windows program is built, with strict warnings"
+fresh_copy
+build=$work/build-install-target
+cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory "${for_windows[@]}" \
+  -DDOCSIFT_INSTALL=ON "-DCMAKE_CXX_FLAGS=$strict_cxx_flags" >/dev/null
+cmake --build "$build" >"$work/log" 2>&1 || { cat "$work/log"; fail "the cross build failed"; }
+cmake --install "$build" --prefix "$top/windows-installed" >/dev/null
+file "$top/windows-installed/bin/docsift.exe" | grep -q 'PE32+ executable (console) x86-64' ||
+  fail "no docsift.exe installed"
+builds_native_manual "$build"
+echo "ok: docsift.exe built clean with x86_64-w64-mingw32-g++ and $strict_cxx_flags, and installed; the manual native"
 
 echo "== cross-built, with a docsift for the build machine named by DOCSIFT_HOST_PROGRAM"
 fresh_copy

@@ -3,12 +3,14 @@
 # installed under PREFIX and found with find_package, added with add_subdirectory, fetched
 # with FetchContent (and, where one is installed, that one preferred), each with the
 # Makefile, Ninja and Ninja Multi-Config generators; then with plain make and with Meson.
-# Checks that the manual is right; that a rebuild with nothing changed does not run
-# docsift, and one that changes no section leaves the manual alone, time stamp and all;
-# that a stale and a missing committed copy each fail their test with a command that,
-# pasted, mends them; that a failed extraction fails the build and leaves no manual (make
-# and Meson: the last good one); and that docsift brought into the build adds nothing else
-# to it.
+# Checks that the README's snippets are the ones built here; that the manual is right and
+# installs; that a rebuild with nothing changed does not run docsift, nor does a switch
+# between configurations, and one that changes no section leaves the manual alone, time
+# stamp and all; that a stale and a missing committed copy each fail their test with a
+# command that, pasted, mends them; that a failed extraction fails the build and leaves no
+# manual (make and Meson: the last good one); and that docsift brought into the build adds
+# nothing else to it. autotools.sh, tally.sh, superproject.sh, enable_testing.sh and
+# cross.sh build other projects and routes.
 #
 #   tests/consumer/run.sh PREFIX
 set -euo pipefail
@@ -19,22 +21,7 @@ repo=$(cd "$here/../.." && pwd)
 source "$here/common.sh"
 
 # The README's snippets, each found word for word in this project: the CMake ones in its
-# CMake files, the make recipe in its Makefile, the Meson one in its meson.build. A block
-# that opens with a comment naming its file (# configure.ac) is that whole file, kept in
-# $snippets/files to be built as it stands. A block inside a list is indented with its
-# fence; that indent is taken off.
-snippets=$top/snippets
-mkdir -p "$snippets/files/doc"
-awk -v dir="$snippets" '
-  /^## / { inside = ($0 == "## Use it in your build") }
-  inside && !block && /^ *```(cmake|make|meson|autoconf)$/ {
-    indent = index($0, "`") - 1; kind = substr($0, indent + 4); count++; block = 1
-    out = dir "/" kind "." count; next }
-  block && /^ *```$/ { block = 0; next }
-  block {
-    line = substr($0, 1, indent) ~ /^ *$/ ? substr($0, indent + 1) : $0
-    if (block == 1 && line ~ /^# [A-Za-z.\/]+$/) out = dir "/files/" substr(line, 3)
-    block = 2; print line > out }' "$repo/README.md"
+# CMake files, the make recipe in its Makefile, the Meson one in its meson.build.
 for kind in cmake make meson; do
   case $kind in
     cmake) project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//') ;;
@@ -47,7 +34,7 @@ for kind in cmake make meson; do
       { cat "$snippet"; fail "the README's $kind snippet is not in tests/consumer"; }
   done
 done
-for file in CMakeLists.txt doc/CMakeLists.txt configure.ac Makefile.am; do
+for file in CMakeLists.txt doc/CMakeLists.txt .gitattributes configure.ac Makefile.am; do
   [ -f "$snippets/files/$file" ] || fail "the README has no block that is $file"
 done
 echo "ok: the README's CMake, make and Meson snippets are the ones built here"
@@ -71,13 +58,13 @@ consumer_with_cmake() {
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
   if [ "$from" != package ]; then
     must_fail "the committed manual passed for current before docsift was built" \
-      ctest --test-dir "$build" --output-on-failure -R manual_is_current
+      ctest --test-dir "$build" --output-on-failure -R counter_manual_is_current
     log_holds "docsift is not built yet: build the project, then test."
   fi
   cmake --build "$build" >/dev/null
   cmp "$build/doc/counter.txt" "$here/doc/counter.txt"
   cmp "$build/doc/nested/deeper/counter.txt" "$here/doc/counter.txt"
-  ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+  ctest --test-dir "$build" --output-on-failure -R counter_manual_is_current >/dev/null
   echo "ok: the manual as expected, in a folder of its own too, and the committed copy is current"
 
   ctest --test-dir "$build" -N | grep -qx 'Total Tests: 1' || fail "docsift added tests"
@@ -89,13 +76,25 @@ consumer_with_cmake() {
   counter_command=$(grep '"command".*counter\.c\.o' "$build/compile_commands.json") ||
     fail "no compile command for counter.c"
   [[ $counter_command != *-W* ]] || fail "docsift's warning flags reached the project's own code"
+  rm -rf "$top/installed"
   cmake --install "$build" --prefix "$top/installed" >/dev/null
-  [ -z "$(find "$top/installed" -type f 2>/dev/null)" ] || fail "docsift installed itself"
-  echo "ok: docsift adds no tests, packages, install rules, build type or flags"
+  installed=$(cd "$top/installed" && find . -type f)
+  [ "$installed" = ./share/doc/docsift_consumer/counter.txt ] ||
+    fail "the install should hold the manual alone, and holds: $installed"
+  cmp "$top/installed/share/doc/docsift_consumer/counter.txt" "$build/doc/counter.txt"
+  echo "ok: docsift adds no tests, packages, install rules, build type or flags; the manual installs"
 
   program=$(find "$build" "$src" -type f -name docsift)
   [ -n "$program" ] || program=$prefix/bin/docsift
   builds_nothing "$build" "$program" "$generator"
+  if [ "$generator" = "Ninja Multi-Config" ]; then
+    # Debug is the default, built already: Release, then Debug again, which has nothing to do.
+    cmake --build "$build" --config Release >/dev/null
+    cmake --build "$build" --config Debug >"$work/log" 2>&1
+    [ "$(cat "$work/log")" = "ninja: no work to do." ] ||
+      { cat "$work/log"; fail "a switch back to Debug did work"; }
+    echo "ok: a switch between configurations, nothing else changed, runs nothing"
+  fi
   manual_time=$(mtime "$build/doc/counter.txt")
   copy_time=$(mtime "$build/doc/counter.copy")
   sleep 1.1 # a new modification time, even where file systems keep whole seconds
@@ -119,21 +118,21 @@ consumer_with_cmake() {
 
   # The refresh command names the top build folder, quoted, though the manual is in doc/.
   local quoted_build=${build//"'"/"'\"'\"'"}
-  local refresh="cmake --build '$quoted_build' --target manual_update"
+  local refresh="cmake --build '$quoted_build' --target counter_manual_update"
   must_fail "the committed manual passed for current after a section changed" \
-    ctest --test-dir "$build" --output-on-failure -R manual_is_current
+    ctest --test-dir "$build" --output-on-failure -R counter_manual_is_current
   ! grep -F 'CMake Warning' "$work/log" || fail "ctest warned as it read the test"
   log_holds "file: $src/doc/counter.txt" "line 15:" \
     "committed:        counter_step - count one up" \
     "sources:          counter_step - count one step up" "to refresh it: $refresh"
   (cd / && eval "$(sed -n 's/^ *to refresh it: //p' "$work/log")") >/dev/null
   grep -q 'count one step up' "$src/doc/counter.txt" || fail "the update did not refresh it"
-  ctest --test-dir "$build" --output-on-failure -R manual_is_current >/dev/null
+  ctest --test-dir "$build" --output-on-failure -R counter_manual_is_current >/dev/null
   echo "ok: a stale committed manual fails its test, and the command it gives refreshes it"
 
   rm "$src/doc/counter.txt"
   must_fail "a missing committed manual passed for current" \
-    ctest --test-dir "$build" --output-on-failure -R manual_is_current
+    ctest --test-dir "$build" --output-on-failure -R counter_manual_is_current
   log_holds "The committed manual is missing." "file: $src/doc/counter.txt" \
     "to create it: $refresh"
   (cd / && eval "$(sed -n 's/^ *to create it: //p' "$work/log")") >/dev/null
@@ -142,11 +141,11 @@ consumer_with_cmake() {
 
   cmake -S "$src" -B "$build" -DBREAK_MANUAL=ON >/dev/null
   must_fail "the build went on although docsift failed" \
-    cmake --build "$build" --target unreadable_manual
+    cmake --build "$build" --target counter_unreadable_manual
   log_holds "docsift failed (exit status 1)." "Error reading /proc/self/mem"
   [ ! -e "$build/doc/unreadable.txt" ] && [ ! -e "$build/doc/unreadable.txt.partial" ]
   must_fail "the build went on although a source did not open" \
-    cmake --build "$build" --target folder_manual
+    cmake --build "$build" --target counter_folder_manual
   log_holds "docsift could not open a source." "Could not open $src/"
   [ ! -e "$build/doc/folder.txt" ] && [ ! -e "$build/doc/folder.txt.partial" ]
   echo "ok: a failed extraction and a source that does not open fail the build, leaving no manual"
@@ -161,15 +160,26 @@ cp "$snippets/files/CMakeLists.txt" "$readme_project"
 cp "$snippets/files/doc/CMakeLists.txt" "$here/doc/counter.txt" "$readme_project/doc"
 cp -r "$src/third_party" "$readme_project"
 # As the README says to, from the project's top.
-(cd "$readme_project" && cmake -B build && cmake --build build && ctest --test-dir build) \
+(cd "$readme_project" && cmake -B build && cmake --build build && ctest --test-dir build &&
+  cmake --install build --prefix ../readme-installed) \
   >"$work/log" 2>&1 || { cat "$work/log"; fail "the README's project failed"; }
-log_holds "manual_is_current" "100% tests passed, 0 tests failed out of 1"
+log_holds "counter_manual_is_current" "100% tests passed, 0 tests failed out of 1"
 cmp "$readme_project/build/doc/counter.txt" "$here/doc/counter.txt"
-echo "ok: the README's project builds its manual, and ctest from the top finds its test"
+cmp "$top/readme-installed/share/doc/counter/counter.txt" "$here/doc/counter.txt"
+echo "ok: the README's project builds its manual and installs it, and ctest from the top finds its test"
 
-# With the root of every package search moved to where nothing is, no installed docsift can
-# be found, wherever one is: FetchContent has to fetch.
-no_installed_docsift=(-DCMAKE_FIND_ROOT_PATH=/nonexistent -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY)
+# The manual's spaces are whitespace errors to git's checks, but for the README's line in
+# .gitattributes.
+git init -q "$readme_project"
+git -C "$readme_project" add doc/counter.txt
+must_fail "git diff --check passed a manual with no .gitattributes: the check below shows nothing" \
+  git -C "$readme_project" diff --cached --check
+cp "$snippets/files/.gitattributes" "$readme_project"
+git -C "$readme_project" add .gitattributes
+git -C "$readme_project" diff --cached --check >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "git diff --check refused the committed manual"; }
+echo "ok: with the README's .gitattributes, git diff --check passes the committed manual"
+
 # Ninja Multi-Config as the one generator of several configurations in one build folder
 # here, as Visual Studio and Xcode are: ctest runs without -C all the same.
 for generator in "Unix Makefiles" Ninja "Ninja Multi-Config"; do
@@ -225,25 +235,6 @@ echo "ok: the installed docsift makes the manual, and nothing is fetched"
 
 export PATH="$prefix/bin:$PATH"
 
-# must_keep_manual <manual> <what it means if it passes> <command>...: with a folder in
-# place of counter.c, and then with a source that cannot be read, the build fails, shows
-# docsift's message and leaves the last good manual as it was.
-must_keep_manual() {
-  local manual=$1 meaning=$2
-  shift 2
-  rm "$src/counter.c"
-  mkdir "$src/counter.c"
-  must_fail "$meaning (a folder in place of a source)" "$@"
-  log_matches "^Could not open (.*/)?counter\.c$"
-  cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
-  rmdir "$src/counter.c"
-  ln -s /proc/self/mem "$src/counter.c"
-  must_fail "$meaning (a source that cannot be read)" "$@"
-  log_matches "^\*\*\* Error reading (.*/)?counter\.c\.  Exiting\.$"
-  cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
-  [ ! -e "$manual.tmp" ] || fail "a partial manual was left behind"
-}
-
 echo "== make"
 fresh_copy
 make -s -C "$src"
@@ -259,53 +250,4 @@ meson compile -C "$work/meson" >/dev/null
 cmp "$work/meson/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
 must_keep_manual "$work/meson/counter.txt" "Meson went on" meson compile -C "$work/meson"
-echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
-
-echo "== Autotools"
-fresh_copy
-cp "$snippets/files/configure.ac" "$snippets/files/Makefile.am" "$src"
-(cd "$src" && autoreconf -i) >"$work/log" 2>&1 || { cat "$work/log"; fail "autoreconf failed"; }
-# A build folder of its own: the source folder then is "..", which configure takes though
-# the path around it holds a blank.
-mkdir "$src/_build"
-(cd "$src/_build" && ../configure && make) >"$work/log" 2>&1 ||
-  { cat "$work/log"; fail "the Autotools build failed"; }
-cmp "$src/counter.txt" "$here/doc/counter.txt"
-echo "ok: the manual as expected, made in the source tree from a build folder of its own"
-(cd "$src/_build" && make distcheck) >"$work/log" 2>&1 || { cat "$work/log"; fail "make distcheck failed"; }
-tarball=$src/_build/counter-1.0.tar.gz
-grep -qx counter-1.0/counter.txt <<<"$(tar -tzf "$tarball")" || fail "the tarball lacks the manual"
-echo "ok: make distcheck passes, and the tarball holds the manual"
-
-# A PATH on which no docsift is found and all else is as it was: each folder that holds
-# one (the installed package's /usr/bin, say) stands replaced by links to the rest of it.
-without_docsift=""
-shadows=0
-IFS=: read -ra path_folders <<<"$PATH"
-for dir in "${path_folders[@]}"; do
-  if [ -x "$dir/docsift" ]; then
-    shadows=$((shadows + 1))
-    shadow=$top/path-without-docsift/$shadows
-    mkdir -p "$shadow"
-    for entry in "$dir"/*; do [ "${entry##*/}" = docsift ] || ln -s "$entry" "$shadow/"; done
-    dir=$shadow
-  fi
-  without_docsift+=${without_docsift:+:}$dir
-done
-unpacked=$top/unpacked
-mkdir "$unpacked"
-tar -xzf "$tarball" -C "$unpacked"
-(cd "$unpacked/counter-1.0" && PATH=$without_docsift && ./configure && make) >"$work/log" 2>&1 ||
-  { cat "$work/log"; fail "a build from the tarball without docsift failed"; }
-cmp "$unpacked/counter-1.0/counter.txt" "$here/doc/counter.txt"
-touch "$unpacked/counter-1.0/counter.c"
-must_fail "a build without docsift went on though a source had changed" \
-  env PATH="$without_docsift" make -C "$unpacked/counter-1.0"
-log_holds "'docsift' is missing on your system"
-(cd "$unpacked/counter-1.0" && ./configure DOCSIFT="$prefix/bin/docsift" && make) >"$work/log" 2>&1 ||
-  { cat "$work/log"; fail "DOCSIFT given to configure was not taken"; }
-cmp "$unpacked/counter-1.0/counter.txt" "$here/doc/counter.txt"
-echo "ok: a build from the tarball needs no docsift, says so when a changed source needs it, and takes DOCSIFT"
-
-must_keep_manual "$src/counter.txt" "the Autotools build went on" make -s -C "$src/_build" ../counter.txt
 echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Two libraries that each bring their own copy of docsift, in one superproject
+# (tests/consumer/superproject), built with clang and strict warnings as errors: counter, by
+# add_subdirectory and by FetchContent, then tally, by add_subdirectory. The second copy
+# must give way to the first, saying so, and both manuals and both checks be there; where
+# the superproject enables no testing, each library's check must be where its own tests
+# are, and testing stay off at the top. A second copy of a newer version, which the first
+# cannot serve, must stop configure, saying why.
+#
+#   tests/consumer/superproject.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+# shellcheck source=tests/consumer/common.sh
+source "$here/common.sh"
+
+# superproject_copy: the superproject, fresh, in $src, with its two libraries in it.
+superproject_copy() {
+  rm -rf "$src"
+  cp -r "$here/superproject" "$src"
+  project_copy "$here" "$src/counter"
+  project_copy "$here/tally" "$src/tally"
+}
+configure() {
+  CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja "-DCMAKE_CXX_FLAGS=$strict_cxx_flags" \
+    "${no_installed_docsift[@]}" "$@"
+}
+
+for counter_from in fetch subdirectory; do
+  echo "== counter's docsift by $counter_from, tally's by add_subdirectory"
+  superproject_copy
+  build=$work/superproject-$counter_from
+  first=$src/counter/third_party/docsift
+  [ "$counter_from" = subdirectory ] || first=$src/_deps/docsift-src
+  configure -DDOCSIFT_FROM="$counter_from" "${fetch_beside_sources[@]}" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "configure failed"; }
+  log_holds "-- docsift 1.0.0 in $src/tally/third_party/docsift: not built, docsift 1.0.0 from $first serves this build"
+  cmake --build "$build" >"$work/log" 2>&1 || { cat "$work/log"; fail "the build failed"; }
+  cmp "$build/counter/doc/counter.txt" "$here/doc/counter.txt"
+  cmp "$build/tally/doc/tally.txt" "$here/tally/doc/tally.txt"
+  ctest --test-dir "$build" --output-on-failure >"$work/log" || { cat "$work/log"; fail "a check failed"; }
+  log_holds "counter_manual_is_current" "tally_manual_is_current" "100% tests passed, 0 tests failed out of 2"
+  echo "ok: one docsift, built clean with clang++ and $strict_cxx_flags, makes both manuals; a plain ctest runs both checks"
+done
+
+echo "== the same superproject, enabling no testing of its own"
+superproject_copy
+sed -i '/^enable_testing()$/d' "$src/CMakeLists.txt"
+build=$work/superproject-untested
+configure -DDOCSIFT_FROM=subdirectory >/dev/null
+[ ! -e "$build/CTestTestfile.cmake" ] || fail "docsift enabled testing in the superproject"
+for library in counter tally; do
+  ctest --test-dir "$build/$library" -N >"$work/log"
+  log_holds "${library}_manual_is_current" "Total Tests: 1"
+done
+echo "ok: testing stays off in the superproject, and each library's check is where its own tests are"
+
+echo "== a second copy of docsift that the first cannot serve"
+for version in 2.0.0 1.1.0; do
+  superproject_copy
+  sed -i "s/^set(docsift_own_version 1\.0\.0)$/set(docsift_own_version $version)/" \
+    "$src/tally/third_party/docsift/CMakeLists.txt"
+  build=$work/superproject-$version
+  must_fail "docsift $version was served by docsift 1.0.0" configure -DDOCSIFT_FROM=subdirectory
+  log_holds "docsift $version is needed here, but docsift 1.0.0 is in this build already:" \
+    "  here:  $src/tally/third_party/docsift" "  first: $src/counter/third_party/docsift"
+done
+echo "ok: a copy of docsift 2.0.0 or 1.1.0 after 1.0.0 stops configure, and says why"

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# docsift as a guest in a C library set up as many older ones are (tests/consumer/tally): old
+# policies and no version, shared libraries, GNUInstallDirs and CPack, a `manual` target of
+# its own, testing enabled after the folder that declares the manual, and strict warnings,
+# as errors, for C++. docsift comes in from its sources with add_subdirectory. It must build
+# there clean; add to the project's variables and cache nothing but names of its own (and
+# the C++ compiler's, which enabling C++ brings); leave CPack's package name alone; keep its
+# check where a plain ctest finds it; and with DOCSIFT_INSTALL=ON install its own files in
+# folders named for docsift, next to the manual that INSTALL puts in the project's.
+# Last, the README's FetchContent snippet in place of add_subdirectory, which must not warn
+# with these old policies.
+#
+#   tests/consumer/tally.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+# shellcheck source=tests/consumer/common.sh
+source "$here/common.sh"
+
+# At the end of configure, the names of the variables of the top folder and of the cache,
+# one a line, from a call that tally's project() defers.
+names_dump=$top/names.cmake
+cat >"$names_dump" <<'END'
+function(write_names)
+  get_directory_property(in_scope DIRECTORY "${CMAKE_SOURCE_DIR}" VARIABLES)
+  get_cmake_property(in_cache CACHE_VARIABLES)
+  list(SORT in_scope)
+  list(SORT in_cache)
+  list(JOIN in_scope "\n" in_scope)
+  list(JOIN in_cache "\n" in_cache)
+  file(WRITE "${CMAKE_BINARY_DIR}/names-in-scope" "${in_scope}\n")
+  file(WRITE "${CMAKE_BINARY_DIR}/names-in-cache" "${in_cache}\n")
+endfunction()
+cmake_language(DEFER CALL write_names)
+END
+configure() {
+  CXX=g++ cmake -S "$src" -G Ninja --no-warn-unused-cli "-DCMAKE_CXX_FLAGS=$strict_cxx_flags" \
+    "-DCMAKE_PROJECT_tally_INCLUDE=$names_dump" "$@" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "configure failed"; }
+  ! grep -E 'CMake (Warning|Deprecation Warning)' "$work/log" || { cat "$work/log"; fail "configure warned"; }
+}
+
+echo "== tally, a library with old policies, without docsift and with it"
+project_copy "$here/tally" "$src"
+alone=$work/tally-without-docsift
+build=$work/tally
+configure -B "$alone" -DTALLY_DOCS=OFF
+configure -B "$build"
+log_holds "-- docsift for the manuals: docsift::docsift, built here"
+for kind in scope cache; do
+  added=$(comm -13 "$alone/names-in-$kind" "$build/names-in-$kind" |
+    grep -vE '^(DOCSIFT_|docsift_|CMAKE_CXX_)' || true)
+  [ -z "$added" ] || fail "docsift added to the project's $kind: $added"
+done
+package_name() { sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$1/CPackConfig.cmake"; }
+[ "$(package_name "$build")" = "$(package_name "$alone")" ] ||
+  fail "CPack names the package $(package_name "$build") with docsift, $(package_name "$alone") without"
+configure -B "$build"
+echo "ok: the project's variables, cache and package name are its own, and configure says nothing of policies, twice"
+
+cmake --build "$build" >"$work/log" 2>&1 || { cat "$work/log"; fail "the build failed"; }
+cmp "$build/doc/tally.txt" "$here/tally/doc/tally.txt"
+echo "ok: docsift builds clean with g++ and $strict_cxx_flags"
+
+ctest --test-dir "$build" -N >"$work/log"
+log_holds "Test #1: tally_manual_is_current" "Total Tests: 1"
+(cd "$build" && ctest --output-on-failure) >/dev/null
+sed -i 's/count one event$/count one event of a kind/' "$src/tally.c"
+cmake --build "$build" >/dev/null
+must_fail "the committed manual passed for current after a section changed" \
+  ctest --test-dir "$build" --output-on-failure
+log_holds "sources:          tally_add - count one event of a kind"
+(cd / && eval "$(sed -n 's/^ *to refresh it: //p' "$work/log")") >/dev/null
+(cd "$build" && ctest --output-on-failure) >/dev/null
+echo "ok: the check, though testing is enabled last, is in a plain ctest: it fails on a stale manual and passes after the refresh it prints"
+
+configure -B "$build" -DDOCSIFT_INSTALL=ON
+cmake --build "$build" >/dev/null
+installed=$top/tally-installed
+cmake --install "$build" --prefix "$installed" >/dev/null
+cmp "$installed/share/doc/tally/LICENSE" "$here/tally/LICENSE" || fail "tally's LICENSE was overwritten"
+cmp "$installed/share/doc/tally/tally.txt" "$build/doc/tally.txt" || fail "the installed manual differs"
+[ "$(ls "$installed/share/doc/tally")" = "$(printf 'LICENSE\ntally.txt')" ] ||
+  fail "tally's documentation folder holds: $(ls "$installed/share/doc/tally")"
+# Everything else is tally's library and header, or docsift's in places of its own.
+others=$(cd "$installed" && find . -type f ! -path ./share/doc/tally/\* |
+  grep -vxE '\./(lib/libtally\.so|include/tally\.h|bin/docsift|share/man/man1/docsift\.1|share/doc/docsift/.*|lib/cmake/docsift/docsift[A-Za-z-]*\.cmake)' || true)
+[ -z "$others" ] || fail "installed where docsift's files do not belong: $others"
+for file in README.md LICENSE changelog docs/building.md examples/demo.c; do
+  cmp "$installed/share/doc/docsift/$file" "$repo/${file/changelog/packaging/changelog}"
+done
+"$installed/bin/docsift" "$src/tally.h" "$src/tally.c" | cmp - "$build/doc/tally.txt"
+echo "ok: installed with DOCSIFT_INSTALL=ON, docsift leaves tally's LICENSE as it was and keeps its files in folders of its own; INSTALL puts the manual in tally's"
+
+echo "== tally, docsift brought in by the README's FetchContent snippet in place of add_subdirectory"
+project_copy "$here/tally" "$src"
+fetch_snippet=$(grep -l FetchContent_Declare "$snippets"/cmake.*)
+awk -v snippet="$fetch_snippet" '
+  /^  add_subdirectory\(third_party\/docsift\)$/ {
+    while ((getline line < snippet) > 0) print "  " line
+    next }
+  { print }' "$here/tally/CMakeLists.txt" >"$src/CMakeLists.txt"
+grep -q FetchContent_MakeAvailable "$src/CMakeLists.txt" || fail "the snippet did not go in"
+build=$work/tally-fetched
+configure -B "$build" "${no_installed_docsift[@]}" "${fetch_beside_sources[@]}"
+cmake --build "$build" >/dev/null
+cmp "$build/doc/tally.txt" "$here/tally/doc/tally.txt"
+[ -d "$src/_deps/docsift-src" ] || fail "docsift was not fetched"
+echo "ok: the README's FetchContent snippet, with old policies, configures without a warning and makes the manual"
