@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The README's Autotools recipe, its configure.ac and Makefile.am word for word, in the
-# consumer project: autoreconf, a build in a folder of its own, make distcheck; a build
-# from the tarball with no docsift, which needs none until a source changes, and then says
-# so; DOCSIFT given to configure; and a source that does not open, which fails the build
-# and keeps the last good manual.
+# consumer project, which builds with CMake too: autoreconf, a build in a folder of its
+# own, make distcheck; a build from the tarball with no docsift, which needs none until a
+# source changes, and then says so; DOCSIFT given to configure; the tarball built with
+# CMake as well; a build from a git checkout with the manual committed and no docsift; and
+# a source that does not open, which fails the build and keeps the last good manual.
 #
 #   tests/consumer/autotools.sh PREFIX
 set -euo pipefail
@@ -13,6 +14,22 @@ repo=$(cd "$here/../.." && pwd)
 # shellcheck source=tests/consumer/common.sh
 source "$here/common.sh"
 export PATH="$prefix/bin:$PATH"
+
+# A PATH on which no docsift is found and all else is as it was: each folder that holds
+# one (the installed package's /usr/bin, say) stands replaced by links to the rest of it.
+without_docsift=""
+shadows=0
+IFS=: read -ra path_folders <<<"$PATH"
+for dir in "${path_folders[@]}"; do
+  if [ -x "$dir/docsift" ]; then
+    shadows=$((shadows + 1))
+    shadow=$top/path-without-docsift/$shadows
+    mkdir -p "$shadow"
+    for entry in "$dir"/*; do [ "${entry##*/}" = docsift ] || ln -s "$entry" "$shadow/"; done
+    dir=$shadow
+  fi
+  without_docsift+=${without_docsift:+:}$dir
+done
 
 echo "== Autotools"
 fresh_copy
@@ -30,35 +47,53 @@ tarball=$src/_build/counter-1.0.tar.gz
 grep -qx counter-1.0/counter.txt <<<"$(tar -tzf "$tarball")" || fail "the tarball lacks the manual"
 echo "ok: make distcheck passes, and the tarball holds the manual"
 
-# A PATH on which no docsift is found and all else is as it was: each folder that holds
-# one (the installed package's /usr/bin, say) stands replaced by links to the rest of it.
-without_docsift=""
-shadows=0
-IFS=: read -ra path_folders <<<"$PATH"
-for dir in "${path_folders[@]}"; do
-  if [ -x "$dir/docsift" ]; then
-    shadows=$((shadows + 1))
-    shadow=$top/path-without-docsift/$shadows
-    mkdir -p "$shadow"
-    for entry in "$dir"/*; do [ "${entry##*/}" = docsift ] || ln -s "$entry" "$shadow/"; done
-    dir=$shadow
-  fi
-  without_docsift+=${without_docsift:+:}$dir
-done
 unpacked=$top/unpacked
 mkdir "$unpacked"
 tar -xzf "$tarball" -C "$unpacked"
-(cd "$unpacked/counter-1.0" && PATH=$without_docsift && ./configure && make) >"$work/log" 2>&1 ||
+from_tarball=$unpacked/counter-1.0
+# What the README says of the time stamps: the manual's, to the second, is its own, no
+# older than its sources' (make dist made the manual after them), and tar keeps no finer.
+for file in counter.txt counter.c counter.h; do
+  [ "$(stat -c %Y "$from_tarball/$file")" = "$(stat -c %Y "$src/$file")" ] ||
+    fail "the tarball's $file has another time stamp than the source tree's"
+  [ "$(stat -c %y "$from_tarball/$file" | cut -d. -f2 | cut -c1-9)" = 000000000 ] ||
+    fail "the tarball's $file has a time finer than a second"
+done
+[ ! "$from_tarball/counter.txt" -ot "$from_tarball/counter.c" ] || fail "the tarball's manual is older than a source"
+(cd "$from_tarball" && PATH=$without_docsift && ./configure && make) >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "a build from the tarball without docsift failed"; }
-cmp "$unpacked/counter-1.0/counter.txt" "$here/doc/counter.txt"
-touch "$unpacked/counter-1.0/counter.c"
+cmp "$from_tarball/counter.txt" "$here/doc/counter.txt"
+echo "ok: the tarball keeps each file's time stamp to the second, and a build from it needs no docsift"
+
+cmake -S "$from_tarball" -B "$work/cmake-from-tarball" -DDOCSIFT_FROM=subdirectory >/dev/null
+cmake --build "$work/cmake-from-tarball" >/dev/null
+ctest --test-dir "$work/cmake-from-tarball" --output-on-failure >"$work/log" ||
+  { cat "$work/log"; fail "the committed manual's check failed in a build from the tarball"; }
+echo "ok: with EXTRA_DIST, the tarball builds with CMake as well, and its committed manual is current"
+
+touch "$from_tarball/counter.c"
 must_fail "a build without docsift went on though a source had changed" \
-  env PATH="$without_docsift" make -C "$unpacked/counter-1.0"
+  env PATH="$without_docsift" make -C "$from_tarball"
 log_holds "'docsift' is missing on your system"
-(cd "$unpacked/counter-1.0" && ./configure DOCSIFT="$prefix/bin/docsift" && make) >"$work/log" 2>&1 ||
+(cd "$from_tarball" && ./configure DOCSIFT="$prefix/bin/docsift" && make) >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "DOCSIFT given to configure was not taken"; }
-cmp "$unpacked/counter-1.0/counter.txt" "$here/doc/counter.txt"
-echo "ok: a build from the tarball needs no docsift, says so when a changed source needs it, and takes DOCSIFT"
+cmp "$from_tarball/counter.txt" "$here/doc/counter.txt"
+echo "ok: a changed source needs docsift, which the build says, and configure takes DOCSIFT"
+
+# The project committed as the README says, manual and all, then cloned: git gives each
+# file the time it wrote it, in the order of the paths.
+committed=$top/committed
+clone=$top/clone
+git init -q "$committed"
+cp -r "$here/counter.c" "$here/counter.h" "$src/counter.txt" "$snippets/files/configure.ac" \
+  "$snippets/files/Makefile.am" "$src/CMakeLists.txt" "$src/doc" "$src/third_party" "$committed"
+git -C "$committed" add .
+git -C "$committed" -c user.name=test -c user.email=test@localhost commit -q -m counter
+git clone -q "$committed" "$clone"
+(cd "$clone" && PATH=$without_docsift && autoreconf -i && ./configure && make) >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "a build from a git checkout without docsift failed"; }
+git -C "$clone" diff --quiet || fail "a build from a git checkout changed the committed manual"
+echo "ok: a build from a git checkout with the manual committed needs no docsift"
 
 must_keep_manual "$src/counter.txt" "the Autotools build went on" make -s -C "$src/_build" ../counter.txt
 echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"

@@ -88,9 +88,10 @@ cmp "$work/layout-said" "$work/layout-written" ||
 echo "ok: the manual page, as man shows it, and its words on the layout"
 
 # The make rule, word for word as man shows it: the display's indent taken off, and the
-# recipe's tab, which man shows as spaces, given back. It makes the examples' manual; with
-# a folder, then a file that cannot be read, in place of a source, it fails the build,
-# shows docsift's message and keeps the last good manual.
+# recipe's tab, which man shows as spaces, given back, as the page tells its reader to. It
+# makes the examples' manual; with a folder, then a file that cannot be read, in place of a
+# source, it fails the build, shows docsift's message and keeps the last good manual.
+says "Each line of the recipe, below the rule's first line, begins with a tab"
 rule=$work/rule
 mkdir -p "$rule/bin"
 awk '/^ +SOURCES = / { on = 1 } on { print } on && /mv \$@\.tmp \$@$/ { exit }' "$work/shown" |
