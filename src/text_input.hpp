@@ -31,8 +31,8 @@ inline constexpr std::size_t min_block = 2 * max_piece;
 // The memory a text_reader reads through, allocated once and used for one file after
 // another: a block of text, with the slack behind it, and an index of the block's lines.
 struct text_block {
-  // Room for `capacity` bytes of text, at least min_block.
-  explicit text_block(std::size_t capacity);
+  // Room for `room` bytes of text, at least min_block.
+  explicit text_block(std::size_t room);
 
   // Text read into a block that starts on a cache line is indexed with aligned loads.
   struct alignas(64) cache_line {
