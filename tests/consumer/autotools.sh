@@ -15,21 +15,7 @@ repo=$(cd "$here/../.." && pwd)
 source "$here/common.sh"
 export PATH="$prefix/bin:$PATH"
 
-# A PATH on which no docsift is found and all else is as it was: each folder that holds
-# one (the installed package's /usr/bin, say) stands replaced by links to the rest of it.
-without_docsift=""
-shadows=0
-IFS=: read -ra path_folders <<<"$PATH"
-for dir in "${path_folders[@]}"; do
-  if [ -x "$dir/docsift" ]; then
-    shadows=$((shadows + 1))
-    shadow=$top/path-without-docsift/$shadows
-    mkdir -p "$shadow"
-    for entry in "$dir"/*; do [ "${entry##*/}" = docsift ] || ln -s "$entry" "$shadow/"; done
-    dir=$shadow
-  fi
-  without_docsift+=${without_docsift:+:}$dir
-done
+without_docsift=$(path_without_docsift)
 
 echo "== Autotools"
 fresh_copy

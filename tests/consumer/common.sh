@@ -29,16 +29,16 @@ tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git --exclude=./.c
 # names the same file and goes on after a comma (# Makefile.am, in a project that ...) is
 # added to it. A block inside a list is indented with its fence; that indent is taken off.
 snippets=$top/snippets
-mkdir -p "$snippets/files/doc"
+mkdir -p "$snippets/files/doc" "$snippets/files/subprojects"
 awk -v dir="$snippets" '
   /^## / { inside = ($0 == "## Use it in your build") }
-  inside && !block && /^ *```(cmake|make|meson|autoconf|gitattributes)$/ {
+  inside && !block && /^ *```(cmake|make|meson|autoconf|gitattributes|ini)$/ {
     indent = index($0, "`") - 1; kind = substr($0, indent + 4); count++; block = 1
     out = dir "/" kind "." count; next }
   block && /^ *```$/ { block = 0; next }
   block {
     line = substr($0, 1, indent) ~ /^ *$/ ? substr($0, indent + 1) : $0
-    if (block == 1 && match(line, /^# [A-Za-z.\/]+(,|$)/))
+    if (block == 1 && match(line, /^# [A-Za-z_.\/]+(,|$)/))
       out = dir "/files/" substr(line, 3, RLENGTH - 2 - (substr(line, RLENGTH, 1) == ","))
     block = 2; print line > out }' "$repo/README.md"
 
@@ -123,4 +123,24 @@ must_keep_manual() {
   log_matches "^\*\*\* Error reading (.*/)?counter\.c\.  Exiting\.$"
   cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
   [ ! -e "$manual.tmp" ] || fail "a partial manual was left behind"
+}
+
+# The PATH, with no docsift to be found on it and all else as it was: each folder that holds
+# one (the installed package's /usr/bin, say) stands replaced by links to the rest of it.
+path_without_docsift() {
+  local path="" shadows=0 dir entry shadow
+  local -a folders
+  IFS=: read -ra folders <<<"$PATH"
+  for dir in "${folders[@]}"; do
+    if [ -x "$dir/docsift" ]; then
+      shadows=$((shadows + 1))
+      shadow=$top/path-without-docsift/$shadows
+      rm -rf "$shadow"
+      mkdir -p "$shadow"
+      for entry in "$dir"/*; do [ "${entry##*/}" = docsift ] || ln -s "$entry" "$shadow/"; done
+      dir=$shadow
+    fi
+    path+=${path:+:}$dir
+  done
+  echo "$path"
 }

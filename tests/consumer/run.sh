@@ -2,14 +2,14 @@
 # Builds the consumer project's manual with docsift brought in each way the README shows:
 # installed under PREFIX and found with find_package, added with add_subdirectory, fetched
 # with FetchContent (and, where one is installed, that one preferred), each with the
-# Makefile, Ninja and Ninja Multi-Config generators; then with plain make and with Meson.
+# Makefile, Ninja and Ninja Multi-Config generators; then with plain make.
 # Checks that the README's snippets are the ones built here; that the manual is right and
 # installs; that a rebuild with nothing changed does not run docsift, nor does a switch
 # between configurations, and one that changes no section leaves the manual alone, time
 # stamp and all; that a stale and a missing committed copy each fail their test with a
 # command that, pasted, mends them; that a failed extraction fails the build and leaves no
-# manual (make and Meson: the last good one); and that docsift brought into the build adds
-# nothing else to it. autotools.sh, tally.sh, superproject.sh, enable_testing.sh and
+# manual (make: the last good one); and that docsift brought into the build adds nothing
+# else to it. meson.sh, autotools.sh, tally.sh, superproject.sh, enable_testing.sh and
 # cross.sh build other projects and routes.
 #
 #   tests/consumer/run.sh PREFIX
@@ -21,12 +21,12 @@ repo=$(cd "$here/../.." && pwd)
 source "$here/common.sh"
 
 # The README's snippets, each found word for word in this project: the CMake ones in its
-# CMake files, the make recipe in its Makefile, the Meson one in its meson.build.
-for kind in cmake make meson; do
+# CMake files, the make recipe in its Makefile; and the whole files, which the scripts
+# build as they stand.
+for kind in cmake make; do
   case $kind in
     cmake) project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//') ;;
     make) project_text=$(cat "$here/Makefile") ;;
-    meson) project_text=$(sed 's/^ *//' "$here/meson.build") ;;
   esac
   ls "$snippets/$kind".* >/dev/null 2>&1 || fail "no $kind snippet found in the README"
   for snippet in "$snippets/$kind".*; do
@@ -34,10 +34,11 @@ for kind in cmake make meson; do
       { cat "$snippet"; fail "the README's $kind snippet is not in tests/consumer"; }
   done
 done
-for file in CMakeLists.txt doc/CMakeLists.txt .gitattributes configure.ac Makefile.am; do
+for file in CMakeLists.txt doc/CMakeLists.txt .gitattributes configure.ac Makefile.am \
+  meson.build meson_options.txt subprojects/docsift.wrap; do
   [ -f "$snippets/files/$file" ] || fail "the README has no block that is $file"
 done
-echo "ok: the README's CMake, make and Meson snippets are the ones built here"
+echo "ok: the README's CMake and make snippets are the ones built here, and its whole files are there"
 
 # The characters that break quoting, each in a path quoted as the refresh command quotes
 # the build folder: the shell must give the path back as it was.
@@ -241,13 +242,4 @@ make -s -C "$src"
 cmp "$src/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
 must_keep_manual "$src/counter.txt" "make went on" make -s -C "$src"
-echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
-
-echo "== Meson"
-fresh_copy
-meson setup "$work/meson" "$src" >/dev/null
-meson compile -C "$work/meson" >/dev/null
-cmp "$work/meson/counter.txt" "$here/doc/counter.txt"
-echo "ok: the manual as expected"
-must_keep_manual "$work/meson/counter.txt" "Meson went on" meson compile -C "$work/meson"
 echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The README's Meson recipe, its meson.build, meson_options.txt and wrap word for word, in
+# the consumer project: with docsift installed under PREFIX; from the wrap, offline, with
+# no docsift on PATH (where docsift must build nothing but its program, install nothing,
+# and the committed manual's test fail when stale and pass after the refresh it prints; a
+# build with nothing changed do nothing, an edited section remake the manual, and a source
+# that does not open fail the build and keep the last good manual); from the wrap with an
+# address and the archive in Meson's package cache; cross-built for aarch64 and Windows,
+# the manual made by a docsift for this machine; and from a meson dist tarball with no
+# docsift at all.
+#
+#   tests/consumer/meson.sh PREFIX
+set -euo pipefail
+prefix=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+# shellcheck source=tests/consumer/common.sh
+source "$here/common.sh"
+
+without_docsift=$(path_without_docsift)
+with_docsift=$prefix/bin:$PATH
+this_machine=$(readelf -h "$(command -v cmake)" | sed -n 's/^ *Machine: *//p')
+
+# The consumer project with the README's three files, and docsift's archive where the
+# README says to put it.
+meson_copy() {
+  fresh_copy
+  cp "$snippets/files/meson.build" "$snippets/files/meson_options.txt" "$src"
+  mkdir -p "$src/subprojects/packagefiles"
+  cp "$snippets/files/subprojects/docsift.wrap" "$src/subprojects"
+  cp "$archive" "$src/subprojects/packagefiles"
+}
+# setup <build folder> <PATH> [<meson setup option>...]: the project in $source set up.
+source=$src
+setup() {
+  local build=$1 path=$2
+  shift 2
+  rm -rf "$build"
+  PATH=$path meson setup "$build" "$source" "$@" >"$work/log" 2>&1 || { cat "$work/log"; fail "meson setup failed"; }
+  ! grep -E 'WARNING|DEPRECATION' "$work/log" || fail "meson setup warned"
+}
+# The docsift that a build made its manual with.
+subproject_program() { echo "$1/subprojects/docsift-1.0.0/docsift"; }
+
+echo "== Meson, docsift installed"
+meson_copy
+build=$work/meson-installed
+setup "$build" "$with_docsift"
+log_holds "Program docsift found: YES ($prefix/bin/docsift)"
+PATH=$with_docsift meson compile -C "$build" >/dev/null
+cmp "$build/counter.txt" "$here/doc/counter.txt"
+PATH=$with_docsift meson test -C "$build" >/dev/null
+echo "ok: the manual as expected, and the committed copy is current"
+
+echo "== Meson, docsift from the wrap, offline, none on PATH"
+build=$work/meson-wrap
+setup "$build" "$without_docsift" -Dmanual=enabled
+log_holds "Fallback to subproject docsift which provides program docsift" \
+  "Program docsift found: YES (overridden)"
+meson compile -C "$build" >/dev/null
+cmp "$build/counter.txt" "$here/doc/counter.txt"
+meson test -C "$build" >/dev/null
+docsift_targets=$(meson introspect --targets "$build" |
+  python3 -c 'import json, sys; print(" ".join(sorted(t["name"] for t in json.load(sys.stdin) if t["subproject"])))')
+[ "$docsift_targets" = "docsift docsift_avx2 docsift_avx512" ] ||
+  fail "docsift built more than its program: $docsift_targets"
+DESTDIR=$top/meson-installed meson install -C "$build" --no-rebuild >/dev/null
+installed=$(cd "$top/meson-installed" && find . -type f)
+[ "$installed" = "./usr/local/share/doc/counter/counter.txt" ] ||
+  fail "the install should hold the manual alone, and holds: $installed"
+echo "ok: docsift built from the wrap, its program alone, installing nothing; the manual as expected, and installed"
+
+program=$(subproject_program "$build")
+chmod a-x "$program"
+ninja -C "$build" >"$work/log" 2>&1 || { chmod a+x "$program"; cat "$work/log"; fail "a build with nothing changed ran docsift"; }
+chmod a+x "$program"
+grep -qx "ninja: no work to do." "$work/log" || { cat "$work/log"; fail "a build with nothing changed did work"; }
+echo "ok: a build with nothing changed does nothing"
+
+must_keep_manual "$build/counter.txt" "Meson went on" meson compile -C "$build" counter-manual
+rm "$src/counter.c"
+cp "$here/counter.c" "$src/counter.c"
+echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
+
+sed -i 's/count one up/count one step up/' "$src/counter.c"
+meson compile -C "$build" >/dev/null
+grep -q 'count one step up' "$build/counter.txt" || fail "the manual was not made again"
+echo "ok: an edited section makes the manual again"
+
+must_fail "the committed manual passed for current after a section changed" \
+  meson test -C "$build" --print-errorlogs
+log_holds "The committed manual is not what the sources give. To refresh it:"
+(cd / && eval "$(grep -m1 '^meson compile -C ' "$work/log")") >/dev/null
+grep -q 'count one step up' "$src/doc/counter.txt" || fail "the refresh did not refresh the committed manual"
+meson test -C "$build" >/dev/null
+echo "ok: a stale committed manual fails its test, and the command it prints refreshes it"
+
+echo "== Meson, the wrap with an address, its archive in Meson's package cache"
+meson_copy
+# Nothing listens at that address: a download would fail. Meson must take the archive it has.
+sed -i "/^source_filename = /a source_url = http://127.0.0.1:9/docsift-1.0.0.tar.gz\\
+source_hash = $(sha256sum "$archive" | cut -d' ' -f1)" "$src/subprojects/docsift.wrap"
+mkdir "$src/subprojects/packagecache"
+mv "$src/subprojects/packagefiles/docsift-1.0.0.tar.gz" "$src/subprojects/packagecache"
+build=$work/meson-cache
+setup "$build" "$without_docsift" -Dmanual=enabled
+log_holds "Using docsift source from cache."
+meson compile -C "$build" >/dev/null
+cmp "$build/counter.txt" "$here/doc/counter.txt"
+echo "ok: with an address in the wrap, the archive in the package cache is taken, offline"
+
+for cross in aarch64-linux-gnu mingw-w64; do
+  echo "== Meson, cross-built with $cross, docsift from the wrap"
+  meson_copy
+  build=$work/meson-$cross
+  setup "$build" "$without_docsift" -Dmanual=enabled --cross-file "$here/toolchains/$cross.ini"
+  meson compile -C "$build" >/dev/null
+  cmp "$build/counter.txt" "$here/doc/counter.txt" || fail "the manual is not the native one"
+  made_by=$(readelf -h "$(subproject_program "$build")" | sed -n 's/^ *Machine: *//p')
+  [ "$made_by" = "$this_machine" ] || fail "the manual was made by a docsift for $made_by"
+  meson test -C "$build" >/dev/null
+  echo "ok: the native manual, made by a docsift for this machine, and the committed copy is current"
+done
+
+echo "== Meson, the project's meson dist tarball, built with no docsift at all"
+meson_copy
+git init -q "$src"
+git -C "$src" add .
+git -C "$src" -c user.name=test -c user.email=test@localhost commit -q -m counter
+build=$work/meson-dist
+setup "$build" "$without_docsift"
+PATH=$without_docsift meson dist -C "$build" >"$work/log" 2>&1 || { cat "$work/log"; fail "meson dist failed"; }
+mkdir "$top/meson-unpacked"
+tar -xJf "$build"/meson-dist/*.tar.xz -C "$top/meson-unpacked"
+source=$(echo "$top/meson-unpacked"/*)
+build=$work/meson-from-dist
+setup "$build" "$without_docsift"
+log_holds "Program docsift found: NO"
+PATH=$without_docsift meson compile -C "$build" >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "a build from the tarball without docsift failed"; }
+[ ! -e "$build/subprojects" ] || fail "docsift was built from the wrap"
+cmp "$build/counter.txt" "$here/doc/counter.txt"
+echo "ok: meson dist passes, and a build from its tarball needs no docsift, its manual the committed one"
