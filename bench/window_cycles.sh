@@ -6,6 +6,7 @@
 #
 #   bench/window_cycles.sh           the simulated table, then the calibration
 #   CALIBRATE=0 bench/window_cycles.sh   the simulated table alone
+#   WINDOW_ASM_DIR=<folder> bench/window_cycles.sh   the same, the assembly kept there
 #
 # What is simulated is one window on the path that most windows of source code take (it
 # holds a newline, and so did the window before); bench/window_kernel.cpp marks it. Each
@@ -21,8 +22,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mca=${LLVM_MCA:-llvm-mca-19}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The assembly of each version, named as window_asm names it below, is kept in
+# WINDOW_ASM_DIR where that is set, for a check of the figures to simulate again.
+if [ -n "${WINDOW_ASM_DIR:-}" ]; then
+  work=$WINDOW_ASM_DIR
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
 
 # window_asm <name> <compiler> <file in src/> <window type> [<option>...]: its assembly.
 window_asm() {

@@ -19,10 +19,6 @@ constexpr bool has(std::uint64_t bits, std::uint64_t wanted) {
   return (bits & wanted) == wanted;
 }
 
-struct cpuid_result {
-  std::uint32_t eax, ebx, ecx, edx;
-};
-
 cpuid_result cpuid(std::uint32_t leaf, std::uint32_t subleaf) {
 #if defined(DOCSIFT_MSVC_INTRINSICS)
   int registers[4];
@@ -74,13 +70,17 @@ x86_vector_set widest_vector_set(const x86_report& report) {
   return x86_vector_set::avx2;
 }
 
-x86_report read_x86_report() {
+x86_report read_x86_report(const x86_queries& ask) {
   x86_report report;
-  report.highest_leaf = cpuid(0, 0).eax;
-  if (report.highest_leaf >= 1) report.features = cpuid(1, 0).ecx;
-  if (report.highest_leaf >= 7) report.extended_features = cpuid(7, 0).ebx;
-  if (has(report.features, osxsave)) report.saved_state = saved_state();
+  report.highest_leaf = ask.cpuid(0, 0).eax;
+  if (report.highest_leaf >= 1) report.features = ask.cpuid(1, 0).ecx;
+  if (report.highest_leaf >= 7) report.extended_features = ask.cpuid(7, 0).ebx;
+  if (has(report.features, osxsave)) report.saved_state = ask.saved_state();
   return report;
+}
+
+x86_report read_x86_report() {
+  return read_x86_report({cpuid, saved_state});
 }
 
 }  // namespace docsift

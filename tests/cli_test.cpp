@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,20 @@ struct cli_case {
   int status;
 };
 
+// A case whose every argument is a file name, judged by the model: what it writes for the
+// files above, and for any other name a file that does not open.
+cli_case read_as_files(const char* name, std::vector<std::string> arguments) {
+  std::vector<reference_file> named;
+  for (const std::string& argument : arguments) {
+    const auto file = std::find_if(files.begin(), files.end(),
+                                   [&](const auto& entry) { return entry.first == argument; });
+    named.push_back(
+        {argument, file == files.end() ? std::nullopt : std::optional<std::string>(file->second)});
+  }
+  reference_run run = reference_docsift(named);
+  return {name, std::move(arguments), std::move(run.out), std::move(run.err), run.status};
+}
+
 TEST(Cli, RunsAsTheCommandLineSays) {
   const std::vector<cli_case> cases = {
       {"no arguments", {}, trailer, "", 0},
@@ -68,6 +83,11 @@ TEST(Cli, RunsAsTheCommandLineSays) {
        trailer,
        not_opened("-H") + not_opened("-help") + not_opened("/h") + not_opened("--help"),
        0},
+      // Only "-h" itself, first: one that begins with it, or differs in case, is a name.
+      read_as_files("-help first is a file name", {"-help", "a.c"}),
+      read_as_files("-hh first is a file name", {"-hh"}),
+      read_as_files("-H first is a file name", {"-H", "b.c"}),
+      read_as_files("-h not first is a file name", {"b.c", "-h", "a.c"}),
       {"files in order, nothing for one without sections",
        {"b.c", "plain.c", "a.c"},
        beta + alpha + trailer,

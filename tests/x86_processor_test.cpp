@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,8 @@ x86_report saving(std::uint64_t state) {
 TEST(X86Processor, WidestVectorSet) {
   x86_report old_processor = everything;
   old_processor.highest_leaf = 6;
+  x86_report leaf_7_processor = everything;
+  leaf_7_processor.highest_leaf = 7;
   const struct {
     const char* what;
     x86_report report;
@@ -64,6 +67,7 @@ TEST(X86Processor, WidestVectorSet) {
       {"no OSXSAVE: XCR0 cannot be read", without_features(1U << 27), x86_vector_set::sse2},
       {"no AVX", without_features(1U << 28), x86_vector_set::sse2},
       {"no leaf 7", old_processor, x86_vector_set::sse2},
+      {"leaf 7 the highest", leaf_7_processor, x86_vector_set::avx512},
       {"no AVX2, though AVX-512", without_extended_features(1U << 5), x86_vector_set::sse2},
       {"no AVX-512F", without_extended_features(1U << 16), x86_vector_set::avx2},
       {"no AVX-512BW", without_extended_features(1U << 30), x86_vector_set::avx2},
@@ -75,6 +79,56 @@ TEST(X86Processor, WidestVectorSet) {
   for (const auto& each : cases) {
     EXPECT_EQ(docsift::widest_vector_set(each.report), each.expected) << each.what;
   }
+}
+
+// A processor that answers CPUID as Intel's manual says one does: a leaf above the highest
+// that it names answers as the highest does. Each leaf here answers with every feature bit
+// docsift asks for, in the register it asks for it in, so that a leaf read where it should
+// not be shows in the result. XGETBV, which faults without OSXSAVE, fails the test there.
+struct fake_processor {
+  std::uint32_t highest_leaf;
+  std::uint32_t features;  // leaf 1, ECX
+  std::uint64_t saved_state;
+};
+const fake_processor* asked = nullptr;
+
+docsift::cpuid_result fake_cpuid(std::uint32_t leaf, std::uint32_t /*subleaf*/) {
+  const std::uint32_t answering = std::min(leaf, asked->highest_leaf);
+  const std::uint32_t all_extended = everything.extended_features;
+  return {answering == 0 ? asked->highest_leaf : all_extended, all_extended,
+          answering == 1 ? asked->features : everything.features, all_extended};
+}
+
+std::uint64_t fake_saved_state() {
+  EXPECT_NE(asked->features & (1U << 27), 0U) << "XGETBV without OSXSAVE";
+  return asked->saved_state;
+}
+
+TEST(X86Processor, ReadsTheLeavesThereAre) {
+  const std::uint32_t all = everything.features;
+  const std::uint32_t extended = everything.extended_features;
+  const struct {
+    const char* what;
+    fake_processor processor;
+    x86_report expected;
+  } cases[] = {
+      {"highest leaf 0: no leaf 1", {0, all, 0xE7}, {0, 0, 0, 0}},
+      {"highest leaf 1: no leaf 7", {1, all, 0xE7}, {1, all, 0, 0xE7}},
+      {"highest leaf 6: no leaf 7", {6, all, 0xE7}, {6, all, 0, 0xE7}},
+      {"highest leaf 7", {7, all, 0xE7}, {7, all, extended, 0xE7}},
+      {"highest leaf 0xD", {0xD, all, 0xE7}, {0xD, all, extended, 0xE7}},
+      {"no OSXSAVE: no XCR0", {0xD, 1U << 28, 0xE7}, {0xD, 1U << 28, extended, 0}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    asked = &each.processor;
+    const x86_report report = docsift::read_x86_report({fake_cpuid, fake_saved_state});
+    EXPECT_EQ(report.highest_leaf, each.expected.highest_leaf);
+    EXPECT_EQ(report.features, each.expected.features);
+    EXPECT_EQ(report.extended_features, each.expected.extended_features);
+    EXPECT_EQ(report.saved_state, each.expected.saved_state);
+  }
+  asked = nullptr;
 }
 
 // The flags that Linux lists for the first processor: what the processor has and the

@@ -3,12 +3,15 @@
 # Windows with MinGW-w64 and for aarch64 Linux, each with no emulator and with Wine or
 # qemu-user as CMake's emulator, and with the target's compilers in CC and CXX, as cross
 # environments export them. The manual must be the native build's, byte for byte, made by
-# a docsift that runs on this machine, and no docsift be built for the target; the
-# committed copy's test passes, fails once a section changes, and passes after the refresh
-# it names; a build with nothing changed does nothing. Then DOCSIFT_INSTALL=ON, which builds
-# the Windows docsift, with strict warnings, and installs it; a docsift named by
-# DOCSIFT_HOST_PROGRAM; and an installed one found past a toolchain file that keeps
-# find_package in the target's root, as the README says.
+# a docsift that runs on this machine, built with the compiler CXX_FOR_BUILD names where
+# it is set and without its tests, and no docsift be built for the target; the committed
+# copy's test passes, fails once a section changes, and passes after the refresh it names;
+# a build with nothing changed does nothing, nor does the one after a build that a change
+# to docsift's sources started. Then DOCSIFT_INSTALL=ON, which builds the Windows docsift,
+# with strict warnings, and installs it; a docsift named by DOCSIFT_HOST_PROGRAM, the
+# manual made again when it changes, and a name of no program refused; and an installed
+# one found past a toolchain file that keeps find_package in the target's root, as the
+# README says.
 #
 #   tests/consumer/cross.sh PREFIX
 set -euo pipefail
@@ -25,7 +28,8 @@ export WINEDEBUG=-all WINEPREFIX=$top/wine
 machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
 this_machine=$(machine "$(command -v cmake)")
 
-# cross_build <toolchain> <how docsift comes in> <generator> [<emulator and its options>...]
+# cross_build <toolchain> <how docsift comes in> <generator> [<emulator and its options>...]:
+# with for_build_cxx set, CXX_FOR_BUILD names that compiler.
 cross_build() {
   local toolchain=$1 from=$2 generator=$3
   shift 3
@@ -43,6 +47,7 @@ cross_build() {
     mingw-w64) target_compilers=(CC=x86_64-w64-mingw32-gcc CXX=x86_64-w64-mingw32-g++) ;;
     aarch64-linux-gnu) target_compilers=(CC=aarch64-linux-gnu-gcc CXX=aarch64-linux-gnu-g++) ;;
   esac
+  [ -z "${for_build_cxx:-}" ] || target_compilers+=("CXX_FOR_BUILD=$for_build_cxx")
   in_cross_environment() { env "${target_compilers[@]}" "$@"; }
 
   in_cross_environment cmake -S "$src" -B "$build" -G "$generator" -DDOCSIFT_FROM="$from" \
@@ -58,8 +63,18 @@ cross_build() {
     -exec sh -c 'cat "$1"; echo' sh {} \; | sort -u)
   [ "$(machine "$program")" = "$this_machine" ] ||
     fail "the manual was made by $program, a program for $(machine "$program")"
-  ! grep -E '^CMAKE_CXX_COMPILER:.*(mingw32|aarch64)' "$(dirname "$program")/../CMakeCache.txt" ||
+  # Its build, configured with the build machine's compiler, CXX_FOR_BUILD where it is set,
+  # and without tests, whose GoogleTest not every machine has.
+  local nested
+  nested=$(dirname "$(dirname "$program")")
+  ! grep -E '^CMAKE_CXX_COMPILER:.*(mingw32|aarch64)' "$nested/CMakeCache.txt" ||
     fail "docsift for the build machine was built with the target's compiler"
+  if [ -n "${for_build_cxx:-}" ]; then
+    [ "$(sed -n 's,^CMAKE_CXX_COMPILER:[A-Z]*=.*/,,p' "$nested/CMakeCache.txt")" = "$for_build_cxx" ] ||
+      fail "docsift for the build machine was not built with CXX_FOR_BUILD, $for_build_cxx"
+  fi
+  grep -qx 'BUILD_TESTING:BOOL=OFF' "$nested/CMakeCache.txt" && [ ! -e "$nested/tests" ] ||
+    fail "docsift for the build machine was configured with its tests"
   ctest --test-dir "$build" --output-on-failure -R counter_manual_is_current >/dev/null
   echo "ok: the native manual, made by a docsift for this machine, and the committed copy is current"
   built_for_target=$(find "$build" "$src" -path '*/build-machine' -prune -o -type f \
@@ -86,11 +101,20 @@ cross_build() {
     in_cross_environment cmake --build "$build" >"$work/log" 2>&1
     log_holds "Building docsift for the build machine" "Extracting the manual counter.txt"
     echo "ok: a change to docsift's sources builds docsift for the build machine again"
+    # A file that the build machine's docsift does not compile: its build has nothing to do,
+    # and the build after has nothing at all (make, unlike Ninja, does not look again at
+    # what a command left as it was).
+    touch "$src/third_party/docsift/src/line_scan_neon.cpp"
+    in_cross_environment cmake --build "$build" >/dev/null
+    in_cross_environment cmake --build "$build" >"$work/log" 2>&1
+    ! grep -F "Building docsift for the build machine" "$work/log" ||
+      fail "the build after a change that docsift for the build machine does not compile built it again"
+    echo "ok: a change that docsift for the build machine does not compile leaves nothing to do after one build"
   fi
 }
 
 qemu=(qemu-aarch64-static -L /usr/aarch64-linux-gnu)
-cross_build mingw-w64 subdirectory Ninja
+for_build_cxx=clang++ cross_build mingw-w64 subdirectory Ninja
 cross_build mingw-w64 subdirectory "Unix Makefiles" "$wine"
 cross_build mingw-w64 fetch "Ninja Multi-Config"
 cross_build mingw-w64 fetch Ninja "$wine"
@@ -123,17 +147,27 @@ echo "ok: docsift.exe built clean with x86_64-w64-mingw32-g++ and $strict_cxx_fl
 echo "== cross-built, with a docsift for the build machine named by DOCSIFT_HOST_PROGRAM"
 fresh_copy
 build=$work/build-host-program
+host_program=$top/host-program/docsift
+mkdir -p "$(dirname "$host_program")"
+cp "$prefix/bin/docsift" "$host_program"
 cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory "${for_windows[@]}" \
-  -DDOCSIFT_HOST_PROGRAM="$prefix/bin/docsift" >"$work/log"
-log_holds "-- docsift for the manuals: $prefix/bin/docsift, as DOCSIFT_HOST_PROGRAM says"
+  -DDOCSIFT_HOST_PROGRAM="$host_program" >"$work/log"
+log_holds "-- docsift for the manuals: $host_program, as DOCSIFT_HOST_PROGRAM says"
 builds_native_manual "$build"
 [ ! -e "$build/third_party/docsift/build-machine" ] || fail "docsift was built for the build machine too"
-rm -rf "$build"
-must_fail "a DOCSIFT_HOST_PROGRAM that is no file was taken" \
-  cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory "${for_windows[@]}" \
-  -DDOCSIFT_HOST_PROGRAM="$work/nothing"
-log_holds "DOCSIFT_HOST_PROGRAM names no file:" "  $work/nothing"
-echo "ok: the named docsift makes the manual, and none is built; a name of no file is refused"
+# Another program in its place makes the manual again.
+printf '#!/bin/sh\necho "made by another docsift"\n' >"$host_program"
+cmake --build "$build" >/dev/null
+[ "$(cat "$build/doc/counter.txt")" = "made by another docsift" ] ||
+  fail "the manual was not made again by the program that DOCSIFT_HOST_PROGRAM names, changed"
+for not_a_program in "$work/nothing" "$work"; do
+  rm -rf "$build"
+  must_fail "a DOCSIFT_HOST_PROGRAM that is no file was taken" \
+    cmake -S "$src" -B "$build" -G Ninja -DDOCSIFT_FROM=subdirectory "${for_windows[@]}" \
+    -DDOCSIFT_HOST_PROGRAM="$not_a_program"
+  log_holds "DOCSIFT_HOST_PROGRAM names no file:" "  $not_a_program"
+done
+echo "ok: the named docsift makes the manual, again when it changes, and none is built; a name of no file, or of a folder, is refused"
 
 echo "== cross-built, with docsift installed on the build machine"
 fresh_copy

@@ -110,11 +110,13 @@ for broken in folder unreadable; do
     folder) mkdir "$rule/ringbuf.c"; wanted='^Could not open ringbuf\.c$' ;;
     unreadable) ln -s /proc/self/mem "$rule/ringbuf.c"; wanted='^\*\*\* Error reading ringbuf\.c\.  Exiting\.$' ;;
   esac
-  if make -s -C "$rule" >"$work/log" 2>&1; then
-    cat "$work/log"
+  if make -s -C "$rule" >"$work/out" 2>"$work/err"; then
+    cat "$work/out" "$work/err"
     fail "the page's make rule went on with a $broken in place of a source"
   fi
-  grep -qE "$wanted" "$work/log" || { cat "$work/log"; fail "the page's make rule hid docsift's message"; }
+  # docsift's message on standard error, where make's own go, and none on standard output.
+  grep -qE "$wanted" "$work/err" || { cat "$work/err"; fail "the page's make rule hid docsift's message"; }
+  [ ! -s "$work/out" ] || { cat "$work/out"; fail "the page's make rule wrote to standard output"; }
   cmp "$rule/ringbuf.txt" "$work/good" || fail "the page's make rule did not keep the last good manual"
   [ ! -e "$rule/ringbuf.txt.tmp" ] || fail "the page's make rule left a partial manual"
 done

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # docsift's own Meson build, held against its CMake build: the two build files both name
 # every source of the program, and nothing else; the vector files alone get their
-# instruction sets' flags; the program Meson builds writes what the CMake program writes,
-# byte for byte, through the end-to-end tests and the differential test; and under qemu's
-# models of older x86-64 processors both programs make the same choice of vector code, seen
-# in the functions whose code qemu runs: SSE2's index on Nehalem, AVX2's on Haswell.
+# instruction sets' flags; every compile and the link are hardened; the program Meson
+# builds writes what the CMake program writes, byte for byte, through the end-to-end tests
+# and the differential test; and under qemu's models of older x86-64 processors both
+# programs make the same choice of vector code, seen in the functions whose code qemu
+# runs: SSE2's index on Nehalem, AVX2's on Haswell.
 #
 #   tests/meson/check.sh CMAKE_TEST_BUILD    (a build of the test preset)
 set -euo pipefail
@@ -40,6 +41,17 @@ sort "$work/flags" | grep -- '-m' >"$work/flagged" || true
 printf '%s\n' "line_scan_avx2.cpp -mavx2" "line_scan_avx512.cpp -mavx512bw" | diff - "$work/flagged" ||
   fail "the instruction-set flags are not on the two vector files alone"
 echo "ok: -mavx2 and -mavx512bw on line_scan_avx2.cpp and line_scan_avx512.cpp alone"
+
+# Hardened as the CMake build hardens it.
+commands=$(ninja -C "$work/build" -t commands docsift)
+compiles=$(grep -E ' -c [^ ]*/src/[a-z0-9_]+\.cpp$' <<<"$commands")
+for flag in -fPI -fstack-protector-strong -D_FORTIFY_SOURCE=2; do
+  ! grep -vF -- " $flag" <<<"$compiles" || fail "these compiles lack $flag"
+done
+for flag in -pie -Wl,-z,relro,-z,now; do
+  grep -qF -- " $flag " <<<"$(tail -n 1 <<<"$commands") " || fail "the link lacks $flag"
+done
+echo "ok: every compile position-independent, with a stack protector and checked buffers; the link -pie, RELRO and BIND_NOW"
 
 meson_docsift=$work/build/docsift
 (cd examples && "$meson_docsift" ringbuf.h ringbuf.c demo.c) | cmp - tests/data/examples.manual
