@@ -65,6 +65,10 @@ strict_cxx_flags="-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversi
 
 mtime() { stat -c %Y.%y "$1"; }
 
+# The processor a program is built for, as its ELF header names it, and this machine's.
+machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
+this_machine=$(machine "$(command -v cmake)")
+
 # must_fail <what it means if it passes> <command>...: runs it, its output in the log.
 must_fail() {
   local meaning=$1
@@ -87,22 +91,23 @@ log_matches() {
   grep -qE -- "$1" "$work/log" || { cat "$work/log"; fail "no message matches: $1"; }
 }
 
-# builds_nothing <build folder> <the docsift that makes its manual> <generator> [<command>...]:
-# a build with nothing changed, run behind the command if one is given, does nothing. The
-# docsift is made unrunnable (its mode changes, not its time), so a build that runs it fails;
-# and Ninja, which says so when it has nothing to do, must say nothing else (a program built
-# again would pass the first check with a fresh mode).
+# builds_nothing <the docsift that makes the manual> <generator> <build command>...: a build
+# with nothing changed does nothing. The docsift is made unrunnable (its mode changes, not
+# its time), so a build that runs it fails; and Ninja, which says so when it has nothing to
+# do, must say nothing else (a program built again would pass the first check with a fresh
+# mode).
 builds_nothing() {
-  local build=$1 program=$2 generator=$3
-  shift 3
+  local program=$1 generator=$2
+  shift 2
   chmod a-x "$program"
-  if ! "$@" cmake --build "$build" >"$work/log" 2>&1; then
+  if ! "$@" >"$work/log" 2>&1; then
     chmod a+x "$program"
     cat "$work/log"
     fail "a rebuild with nothing changed ran docsift"
   fi
   chmod a+x "$program"
-  [[ $generator != Ninja* ]] || [ "$(cat "$work/log")" = "ninja: no work to do." ] ||
+  [[ $generator != Ninja* ]] ||
+    [ "$(grep -v '^ninja: Entering directory' "$work/log")" = "ninja: no work to do." ] ||
     { cat "$work/log"; fail "a rebuild with nothing changed did work"; }
 }
 

@@ -24,10 +24,6 @@ source "$here/common.sh"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 export WINEDEBUG=-all WINEPREFIX=$top/wine
 
-# The processor a program is built for, as its ELF header names it.
-machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
-this_machine=$(machine "$(command -v cmake)")
-
 # cross_build <toolchain> <how docsift comes in> <generator> [<emulator and its options>...]:
 # with for_build_cxx set, CXX_FOR_BUILD names that compiler.
 cross_build() {
@@ -82,7 +78,7 @@ cross_build() {
   [ -z "$built_for_target" ] || fail "docsift was built for the target, which nothing asked for: $built_for_target"
   echo "ok: no docsift built for the target"
 
-  builds_nothing "$build" "$program" "$generator" in_cross_environment
+  builds_nothing "$program" "$generator" in_cross_environment cmake --build "$build"
   echo "ok: a build with nothing changed does nothing"
 
   sed -i 's/count one up/count one step up/' "$src/counter.c"

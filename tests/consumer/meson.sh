@@ -19,7 +19,6 @@ source "$here/common.sh"
 
 without_docsift=$(path_without_docsift)
 with_docsift=$prefix/bin:$PATH
-this_machine=$(readelf -h "$(command -v cmake)" | sed -n 's/^ *Machine: *//p')
 
 # The consumer project with the README's three files, and docsift's archive where the
 # README says to put it.
@@ -70,11 +69,7 @@ installed=$(cd "$top/meson-installed" && find . -type f)
   fail "the install should hold the manual alone, and holds: $installed"
 echo "ok: docsift built from the wrap, its program alone, installing nothing; the manual as expected, and installed"
 
-program=$(subproject_program "$build")
-chmod a-x "$program"
-ninja -C "$build" >"$work/log" 2>&1 || { chmod a+x "$program"; cat "$work/log"; fail "a build with nothing changed ran docsift"; }
-chmod a+x "$program"
-grep -qx "ninja: no work to do." "$work/log" || { cat "$work/log"; fail "a build with nothing changed did work"; }
+builds_nothing "$(subproject_program "$build")" Ninja ninja -C "$build"
 echo "ok: a build with nothing changed does nothing"
 
 must_keep_manual "$build/counter.txt" "Meson went on" meson compile -C "$build" counter-manual
@@ -116,7 +111,7 @@ for cross in aarch64-linux-gnu mingw-w64; do
   setup "$build" "$without_docsift" -Dmanual=enabled --cross-file "$here/toolchains/$cross.ini"
   meson compile -C "$build" >/dev/null
   cmp "$build/counter.txt" "$here/doc/counter.txt" || fail "the manual is not the native one"
-  made_by=$(readelf -h "$(subproject_program "$build")" | sed -n 's/^ *Machine: *//p')
+  made_by=$(machine "$(subproject_program "$build")")
   [ "$made_by" = "$this_machine" ] || fail "the manual was made by a docsift for $made_by"
   meson test -C "$build" >/dev/null
   echo "ok: the native manual, made by a docsift for this machine, and the committed copy is current"

@@ -87,13 +87,11 @@ consumer_with_cmake() {
 
   program=$(find "$build" "$src" -type f -name docsift)
   [ -n "$program" ] || program=$prefix/bin/docsift
-  builds_nothing "$build" "$program" "$generator"
+  builds_nothing "$program" "$generator" cmake --build "$build"
   if [ "$generator" = "Ninja Multi-Config" ]; then
     # Debug is the default, built already: Release, then Debug again, which has nothing to do.
     cmake --build "$build" --config Release >/dev/null
-    cmake --build "$build" --config Debug >"$work/log" 2>&1
-    [ "$(cat "$work/log")" = "ninja: no work to do." ] ||
-      { cat "$work/log"; fail "a switch back to Debug did work"; }
+    builds_nothing "$program" "$generator" cmake --build "$build" --config Debug
     echo "ok: a switch between configurations, nothing else changed, runs nothing"
   fi
   manual_time=$(mtime "$build/doc/counter.txt")

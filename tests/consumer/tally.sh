@@ -17,21 +17,32 @@ repo=$(cd "$here/../.." && pwd)
 # shellcheck source=tests/consumer/common.sh
 source "$here/common.sh"
 
-# At the end of configure, the names of the variables of the top folder and of the cache,
-# one a line, from a call that tally's project() defers.
+# At the end of configure, the names of the variables of the top folder, of the cache and
+# of the targets of every folder, one a line, from a call that tally's project() defers.
 names_dump=$top/names.cmake
 cat >"$names_dump" <<'END'
-function(write_names)
+function(write_names kind)
+  list(SORT ARGN)
+  list(JOIN ARGN "\n" names)
+  file(WRITE "${CMAKE_BINARY_DIR}/names-in-${kind}" "${names}\n")
+endfunction()
+function(write_all_names)
   get_directory_property(in_scope DIRECTORY "${CMAKE_SOURCE_DIR}" VARIABLES)
   get_cmake_property(in_cache CACHE_VARIABLES)
-  list(SORT in_scope)
-  list(SORT in_cache)
-  list(JOIN in_scope "\n" in_scope)
-  list(JOIN in_cache "\n" in_cache)
-  file(WRITE "${CMAKE_BINARY_DIR}/names-in-scope" "${in_scope}\n")
-  file(WRITE "${CMAKE_BINARY_DIR}/names-in-cache" "${in_cache}\n")
+  set(targets "")
+  set(folders "${CMAKE_SOURCE_DIR}")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_directory_property(here DIRECTORY "${folder}" BUILDSYSTEM_TARGETS)
+    get_directory_property(below DIRECTORY "${folder}" SUBDIRECTORIES)
+    list(APPEND targets ${here})
+    list(APPEND folders ${below})
+  endwhile()
+  write_names(scope ${in_scope})
+  write_names(cache ${in_cache})
+  write_names(targets ${targets})
 endfunction()
-cmake_language(DEFER CALL write_names)
+cmake_language(DEFER CALL write_all_names)
 END
 configure() {
   CXX=g++ cmake -S "$src" -G Ninja --no-warn-unused-cli "-DCMAKE_CXX_FLAGS=$strict_cxx_flags" \
@@ -47,16 +58,18 @@ build=$work/tally
 configure -B "$alone" -DTALLY_DOCS=OFF
 configure -B "$build"
 log_holds "-- docsift for the manuals: docsift::docsift, built here"
-for kind in scope cache; do
+# docsift's own names, the C++ compiler's, and the targets the project named itself.
+for kind in scope cache targets; do
   added=$(comm -13 "$alone/names-in-$kind" "$build/names-in-$kind" |
-    grep -vE '^(DOCSIFT_|docsift_|CMAKE_CXX_)' || true)
+    grep -vE '^(DOCSIFT_|docsift_|CMAKE_CXX_|docsift$|tally_manual$|tally_manual_update$)' || true)
   [ -z "$added" ] || fail "docsift added to the project's $kind: $added"
 done
+grep -qx docsift_core "$build/names-in-targets" || fail "no target of docsift's was listed"
 package_name() { sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$1/CPackConfig.cmake"; }
 [ "$(package_name "$build")" = "$(package_name "$alone")" ] ||
   fail "CPack names the package $(package_name "$build") with docsift, $(package_name "$alone") without"
 configure -B "$build"
-echo "ok: the project's variables, cache and package name are its own, and configure says nothing of policies, twice"
+echo "ok: the project's variables, cache, targets and package name are its own, and configure says nothing of policies, twice"
 
 cmake --build "$build" >"$work/log" 2>&1 || { cat "$work/log"; fail "the build failed"; }
 cmp "$build/doc/tally.txt" "$here/tally/doc/tally.txt"
