@@ -61,10 +61,14 @@ int main(int argc, char* argv[]) {
   }
 
   text_block input_block(input_block_size);
+  // A name that does not open is reported and passed over, as cat and wc do, but the run
+  // fails at its end: a manual that lacks a source is not the manual that was asked for.
+  int status = 0;
   for (const std::string& name : source_names(argc, argv)) {
     const int descriptor = open_source_file(name.c_str());
     if (descriptor < 0) {
       errors.write("\nCould not open " + name + "\n");
+      status = 1;
       continue;
     }
     file_source file(descriptor);
@@ -74,5 +78,5 @@ int main(int argc, char* argv[]) {
     }
   }
   out.write(closing_trailer);
-  return finish(stdout_sink, out, errors, 0);
+  return finish(stdout_sink, out, errors, status);
 }

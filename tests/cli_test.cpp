@@ -27,7 +27,7 @@ namespace {
 using namespace docsift::testing;
 
 const std::string usage =
-    "\nDOCSIFT 1.0.0: manual-section extractor, copyright (c) 2026 the docsift developers,\n"
+    "\nDOCSIFT 1.1.0: manual-section extractor, copyright (c) 2026 the docsift developers,\n"
     "free software under the MIT licence, whose text comes with docsift.\n\n"
     "Copies each section between a line that begins \"/*man-start*\"\n"
     "and a line that begins \"**man-end\" in the files named, in order,\n"
@@ -73,16 +73,11 @@ TEST(Cli, RunsAsTheCommandLineSays) {
       {"no arguments", {}, trailer, "", 0},
       {"help", {"-h"}, "", usage, 1},
       {"help before file names opens none of them", {"-h", "a.c", "missing.c"}, "", usage, 1},
-      {"help after a file name is a file name",
-       {"a.c", "-h"},
-       alpha + trailer,
-       not_opened("-h"),
-       0},
       {"help look-alikes are file names",
        {"-H", "-help", "/h", "--help"},
        trailer,
        not_opened("-H") + not_opened("-help") + not_opened("/h") + not_opened("--help"),
-       0},
+       1},
       // Only "-h" itself, first: one that begins with it, or differs in case, is a name.
       read_as_files("-help first is a file name", {"-help", "a.c"}),
       read_as_files("-hh first is a file name", {"-hh"}),
@@ -94,30 +89,19 @@ TEST(Cli, RunsAsTheCommandLineSays) {
        "",
        0},
       {"the same file twice", {"a.c", "a.c"}, alpha + alpha + trailer, "", 0},
-      {"a missing file is skipped",
-       {"a.c", "missing.c", "b.c"},
-       alpha + beta + trailer,
-       not_opened("missing.c"),
-       0},
-      {"no file opens", {"x", "y"}, trailer, not_opened("x") + not_opened("y"), 0},
-      {"a directory does not open",
-       {"dir", "a.c", "."},
-       alpha + trailer,
-       not_opened("dir") + not_opened("."),
-       0},
       {"a dash is a file name", {"-"}, body("named dash\n") + separator + trailer, "", 0},
       {"a name is printed as given",
        {"./dir/../nothing%s.c"},
        trailer,
        not_opened("./dir/../nothing%s.c"),
-       0},
-      {"an empty name", {""}, trailer, not_opened(""), 0},
+       1},
+      {"an empty name", {""}, trailer, not_opened(""), 1},
       // The shell expands names here; docsift does that only on Windows.
       {"*, ? and @ are parts of names",
        {"*.c", "?.c", "@list.txt"},
        body("named star\n") + separator + trailer,
        not_opened("?.c") + not_opened("@list.txt"),
-       0},
+       1},
   };
   temp_dir dir;
   for (const auto& [name, contents] : files)
@@ -125,6 +109,45 @@ TEST(Cli, RunsAsTheCommandLineSays) {
   std::filesystem::create_directory(dir.path / "dir");
   for (const cli_case& c : cases) {
     SCOPED_TRACE(c.name);
+    const run_result result = run_docsift(c.arguments, in(dir.path));
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+// A name that does not open is reported and passed over, and every later name is still
+// read, the closing newlines written; only the status tells, at the end, that the manual
+// lacks a source. Status 0 means that every name was read.
+TEST(Cli, ANameThatDoesNotOpenFailsTheRunAtItsEnd) {
+  const std::vector<cli_case> cases = {
+      {"every name opens", {"a.c", "b.c"}, alpha + beta + trailer, "", 0},
+      {"missing first", {"missing.c", "a.c", "b.c"}, alpha + beta + trailer,
+       not_opened("missing.c"), 1},
+      {"missing last", {"a.c", "b.c", "missing.c"}, alpha + beta + trailer,
+       not_opened("missing.c"), 1},
+      {"a missing file between two", {"a.c", "missing.c", "b.c"}, alpha + beta + trailer,
+       not_opened("missing.c"), 1},
+      {"folders", {"a.c", "dir", "b.c", "."}, alpha + beta + trailer,
+       not_opened("dir") + not_opened("."), 1},
+      {"a folder named with a slash", {"dir/", "a.c"}, alpha + trailer, not_opened("dir/"), 1},
+      {"all missing", {"x", "y"}, trailer, not_opened("x") + not_opened("y"), 1},
+      {"-h later in the list is a name that does not open", {"a.c", "-h"}, alpha + trailer,
+       not_opened("-h"), 1},
+      {"a file that cannot be read", {"locked.c", "b.c"}, beta + trailer, not_opened("locked.c"),
+       1},
+  };
+  temp_dir dir;
+  for (const auto& [name, contents] : files)
+    dir.write(name, contents);
+  std::filesystem::create_directory(dir.path / "dir");
+  dir.write("locked.c", "/*man-start*\nsecret\n**man-end\n");
+  std::filesystem::permissions(dir.path / "locked.c", std::filesystem::perms::none);
+  const bool can_read_anything = ::access((dir.path / "locked.c").c_str(), R_OK) == 0;
+  for (const cli_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Root reads a file whatever its mode: the case says nothing there.
+    if (can_read_anything && c.arguments.front() == "locked.c") continue;
     const run_result result = run_docsift(c.arguments, in(dir.path));
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);

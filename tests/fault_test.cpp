@@ -87,7 +87,7 @@ TEST_F(fault_test, InterruptedWrites) {
   options.preload = WRITES_INTERRUPTED;
   const run_result result = run_docsift({"a.c", "missing.c", "a.c"}, options);
   EXPECT_EQ(result.err, not_opened("missing.c"));
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, body("alpha\n") + separator + body("alpha\n") + separator + trailer);
 }
 
@@ -120,7 +120,7 @@ TEST_F(fault_test, DeviceAndDirectoryInputs) {
   const run_result result = run_docsift({"/dev/null", "/", "a.c"}, in(dir.path));
   EXPECT_EQ(result.out, body("alpha\n") + separator + trailer);
   EXPECT_EQ(result.err, not_opened("/"));
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(hostile_input_test, FifoAndDevices) {
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.out, body("through a pipe\n") + separator + trailer);
   EXPECT_EQ(result.err, not_opened("/dev/zero-not-here"));
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
 }
 
 // One file open at a time: a thousand arguments run within a limit of 32 descriptors.

@@ -75,6 +75,7 @@ reference_run reference_docsift(const std::vector<reference_file>& files) {
       run.out += reference_sections(*file.contents);
     } else {
       run.err += "\nCould not open " + file.name + "\n";
+      run.status = 1;
     }
   }
   run.out += "\n\n\n\n\n";

@@ -25,7 +25,8 @@ struct reference_file {
   std::optional<std::string> contents;
 };
 
-// What a whole run writes, with no help switch and no failing reads or writes.
+// What a whole run writes, with no help switch and no failing reads or writes: every file
+// that opens read in turn, and status 1 where any did not.
 struct reference_run {
   std::string out;
   std::string err;

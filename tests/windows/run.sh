@@ -85,7 +85,7 @@ sep=$'\n\n\n'"$rule"$'\n'
 trailer=$'\n\n\n\n\n'
 worked=$'int counter;\n/*man-start**********\nFunction: reset\n\n  Sets the counter to zero.\n**man-end*/\nint next;\n'
 manual=$'     Function: reset\n     \n       Sets the counter to zero.\n'"$sep"
-usage=$'\nDOCSIFT 1.0.0: manual-section extractor, copyright (c) 2026 the docsift developers,\n'
+usage=$'\nDOCSIFT 1.1.0: manual-section extractor, copyright (c) 2026 the docsift developers,\n'
 usage+=$'free software under the MIT licence, whose text comes with docsift.\n\n'
 usage+=$'Copies each section between a line that begins "/*man-start*"\n'
 usage+=$'and a line that begins "**man-end" in the files named, in order,\n'
@@ -122,7 +122,7 @@ section "U+0800" >"$files/edges/$u0800.c"
 check "worked example" 0 "$manual$trailer" "" -- counter.c
 check "help" 1 "" "$usage" -- -h counter.c
 check_cmd "help, quoted" 1 "" "$usage" '"-h" counter.c'
-check "missing file and directory" 0 "$manual$trailer" "${no}missing.c$nl${no}dir$nl" -- missing.c counter.c dir
+check "missing file and directory" 1 "$manual$trailer" "${no}missing.c$nl${no}dir$nl" -- missing.c counter.c dir
 check "CR LF source" 0 "$manual$trailer" "" -- counter-crlf.c
 check "Ctrl-Z ends the file" 0 "$manual$trailer" "" -- ctrl-z.c
 
@@ -133,28 +133,31 @@ check "wildcards, sorted" 0 \
 check "wildcard ?" 0 "${manual_of[C]}${manual_of[a]}${manual_of[b]}$trailer" "" -- '?.c'
 check "letters match in either case" 0 "${manual_of[C]}${manual_of[a]}${manual_of[b]}$trailer" "" -- '?.C'
 check "a dot file only for a pattern with the dot" 0 "${manual_of[.hidden]}$trailer" "" -- '.*.c'
-check "folder part with \\" 0 "${manual_of[in sub]}$trailer" "${no}sub\folder.c$nl" -- 'sub\*.c'
-check "folder part with /" 0 "${manual_of[in sub]}$trailer" "${no}sub/folder.c$nl" -- 'sub/*.c'
-check "a pattern that matches nothing" 0 "$trailer" "${no}*.h$nl" -- '*.h'
-check_cmd "a quoted pattern is a name" 0 "${manual_of[a]}$trailer" "${no}?.c$nl" '"?.c" a.c'
+check "folder part with \\" 1 "${manual_of[in sub]}$trailer" "${no}sub\folder.c$nl" -- 'sub\*.c'
+check "folder part with /" 1 "${manual_of[in sub]}$trailer" "${no}sub/folder.c$nl" -- 'sub/*.c'
+check "a pattern that matches nothing" 1 "$trailer" "${no}*.h$nl" -- '*.h'
+check "a pattern that matches nothing, first, between files that open" 1 \
+  "${manual_of[a]}${manual_of[b]}$trailer" "${no}*.h$nl" -- '*.h' a.c b.c
+check "a pattern that matches nothing, last" 1 "${manual_of[a]}$trailer" "${no}nothing*$nl" -- a.c 'nothing*'
+check_cmd "a quoted pattern is a name" 1 "${manual_of[a]}$trailer" "${no}?.c$nl" '"?.c" a.c'
 
 # Response files: one name a line, blank lines and a byte-order mark skipped, names taken
 # as they are.
 check "response file, LF" 0 "${manual_of[a]}${manual_of[b]}$trailer" "" -- @lf.txt
 check "response file, CR LF, blank lines" 0 "${manual_of[b]}${manual_of[a]}$trailer" "" -- @crlf.txt
-check "response file: spaces, non-ANSI names, no wildcards" 0 \
+check "response file: spaces, non-ANSI names, no wildcards" 1 \
   "${manual_of[with spaces]}${manual_of[日本]}$trailer" "${no}*.c$nl" -- @names.txt
-check "a missing response file is a name" 0 "$trailer" "${no}@missing.txt$nl" -- @missing.txt
-check "a response file is read as bytes: the names after a Ctrl-Z too" 0 \
+check "a missing response file is a name" 1 "$trailer" "${no}@missing.txt$nl" -- @missing.txt
+check "a response file is read as bytes: the names after a Ctrl-Z too" 1 \
   "${manual_of[a]}${manual_of[b]}$trailer" "$no"$'\x1a'"$nl" -- @ctrl-z.txt
 check "bytes of a response file that are no UTF-8 name U+FFFD" 0 \
   "     three replacement characters$nl$sep$trailer" "" -- @not-utf-8.txt
 
 # Names outside the ANSI code page, and diagnostics in UTF-8 where they go to a file.
 check "a non-ANSI name opens" 0 "${manual_of[日本]}$trailer" "" -- 日本.c
-check "a non-ANSI name in a diagnostic" 0 "$trailer" "${no}日本-missing.c$nl" -- 日本-missing.c
-check "a name outside the BMP in a diagnostic, as UTF-8" 0 "$trailer" "${no}😀-missing.c$nl" -- 😀-missing.c
-check "U+0800 in a name, opened and in a diagnostic" 0 "     U+0800$nl$sep$trailer" \
+check "a non-ANSI name in a diagnostic" 1 "$trailer" "${no}日本-missing.c$nl" -- 日本-missing.c
+check "a name outside the BMP in a diagnostic, as UTF-8" 1 "$trailer" "${no}😀-missing.c$nl" -- 😀-missing.c
+check "U+0800 in a name, opened and in a diagnostic" 1 "     U+0800$nl$sep$trailer" \
   "${no}edges/$u0800-missing.c$nl" -- "edges/$u0800.c" "edges/$u0800-missing.c"
 
 # On a terminal, which Wine turns into a console: the diagnostic in the console's wide
