@@ -51,6 +51,10 @@ function(docsift_add_manual name)
     message(FATAL_ERROR "docsift_add_manual: ${run_script} is missing. "
       "Install docsift again, or take the whole of its cmake folder.")
   endif()
+  # Fetched, docsift's files are in the build tree, where Ninja takes a file that a command
+  # depends on, and that nothing makes, for a by-product someone forgot to declare, and CMake
+  # warns of it in a host whose policies predate CMP0058. Known to configure, it is neither.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${run_script}")
 
   cmake_path(ABSOLUTE_PATH arg_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
              OUTPUT_VARIABLE output)

@@ -8,8 +8,9 @@
 # -DPROGRAMS=<folder> may stand for -DDOCSIFT: a folder of files that each name docsift as
 # one configuration builds it, of which the newest that is built runs.
 #
-# Either way docsift writes to a temporary file first, and a run that fails, or that cannot
-# open a source, fails this script and leaves nothing behind.
+# Either way docsift writes to a temporary file first, and a run that fails (a source that
+# does not open among the causes) fails this script, shows docsift's messages and leaves
+# nothing behind.
 cmake_minimum_required(VERSION 3.25)
 
 set(sources "")
@@ -60,15 +61,12 @@ execute_process(
   OUTPUT_FILE "${fresh}"
   ERROR_VARIABLE messages
   RESULT_VARIABLE status)
-if(NOT status STREQUAL "0" OR NOT messages STREQUAL "")
+if(NOT status STREQUAL "0")
   file(REMOVE "${fresh}")
   # docsift's own lines, indented so that CMake prints them as they stand.
   string(STRIP "${messages}" messages)
   string(REGEX REPLACE "\n+" "\n  " messages "\nmanual: ${target}\n${messages}")
-  if(status STREQUAL "0")
-    # The only message of a run that ends well: a source did not open.
-    message(FATAL_ERROR "docsift could not open a source.${messages}")
-  elseif(status MATCHES "^[0-9]+$")
+  if(status MATCHES "^[0-9]+$")
     message(FATAL_ERROR "docsift failed (exit status ${status}).${messages}")
   else()
     message(FATAL_ERROR "docsift did not finish: ${status}.\n  program: ${DOCSIFT}${messages}")

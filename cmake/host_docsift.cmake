@@ -53,6 +53,10 @@ add_custom_command(
 # A new file comes with a new line in CMakeLists.txt, which configures again and so globs
 # again: checking the folder on every build would be work for a build with nothing to do.
 file(GLOB program_files "${PROJECT_SOURCE_DIR}/src/*")
+# Fetched, these files are in the build tree, where Ninja takes a file that a command
+# depends on, and that nothing makes, for a by-product someone forgot to declare, and CMake
+# warns of it in a host whose policies predate CMP0058. Known to configure, they are not.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${program_files})
 add_custom_command(
   OUTPUT "${host_program}"
   COMMAND ${host_build}

@@ -8,7 +8,7 @@ if(WIN32 AND PROJECT_IS_TOP_LEVEL)
   install(TARGETS docsift RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
-  install(FILES packaging/changelog DESTINATION . RENAME changelog.txt)
+  install(FILES CHANGELOG.md DESTINATION .)
   install(DIRECTORY examples docs DESTINATION .)
   set(page ${PROJECT_BINARY_DIR}/docsift.html)
   find_program(DOCSIFT_MANDOC mandoc)
@@ -64,7 +64,7 @@ install(TARGETS docsift EXPORT docsiftTargets RUNTIME DESTINATION ${bin_dir})
 
 # The usual tree. Each package shapes it as its users expect (packaging/stage.cmake).
 install(FILES man/docsift.1 DESTINATION ${man_dir}/man1)
-install(FILES README.md LICENSE packaging/changelog DESTINATION ${doc_dir})
+install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${doc_dir})
 # docs/ beside the README, whose links lead there.
 install(DIRECTORY examples docs DESTINATION ${doc_dir})
 

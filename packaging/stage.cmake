@@ -1,9 +1,10 @@
 # Run by CPack on the installed tree, before it is packed, to give each package the shape
 # its users expect:
-#   .deb     as Debian wants it: the licence called copyright, the manual page and the
-#            changelog compressed by gzip -n (so that the same sources give the same
-#            package), no .comment section in the program, and lintian's overrides;
-#   tarball  one folder with README.md, LICENSE, the changelog, the examples and docs/ at
+#   .deb     as Debian wants it: the licence called copyright, the manual page and a
+#            changelog in Debian's form compressed by gzip -n (so that the same sources
+#            give the same package), no .comment section in the program, and lintian's
+#            overrides;
+#   tarball  one folder with README.md, LICENSE, CHANGELOG.md, the examples and docs/ at
 #            its top, beside bin/ and share/man/;
 #   every package, the .zip too: each file and folder with its proper mode.
 set(root "${CPACK_TEMPORARY_DIRECTORY}/${CPACK_PACKAGING_INSTALL_PREFIX}")
@@ -24,11 +25,12 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   if(NOT CPACK_DOCSIFT_GZIP)
     message(FATAL_ERROR "the Debian package needs gzip")
   endif()
+  file(COPY_FILE "${CPACK_DOCSIFT_SOURCE_DIR}/packaging/debian-changelog" "${docs}/changelog")
   execute_process(COMMAND "${CPACK_DOCSIFT_GZIP}" -9 -n "${docs}/changelog"
                           "${root}/${CPACK_DOCSIFT_MANDIR}/man1/docsift.1"
                   COMMAND_ERROR_IS_FATAL ANY)
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
-  foreach(name README.md LICENSE changelog examples docs)
+  foreach(name README.md LICENSE CHANGELOG.md examples docs)
     file(RENAME "${docs}/${name}" "${root}/${name}")
   endforeach()
   file(REMOVE_RECURSE "${root}/share/doc")

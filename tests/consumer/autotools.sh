@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The README's Autotools recipe, its configure.ac and Makefile.am word for word, in the
-# consumer project, which builds with CMake too: autoreconf, a build in a folder of its
+# The Autotools recipe of docs/autotools-and-make.md, its configure.ac and Makefile.am word
+# for word, in the consumer project, which builds with CMake too: autoreconf, a build in a folder of its
 # own, make distcheck; a build from the tarball with no docsift, which needs none until a
 # source changes, and then says so; DOCSIFT given to configure; the tarball built with
 # CMake as well; a build from a git checkout with the manual committed and no docsift; and
@@ -19,7 +19,7 @@ without_docsift=$(path_without_docsift)
 
 echo "== Autotools"
 fresh_copy
-cp "$snippets/files/configure.ac" "$snippets/files/Makefile.am" "$src"
+cp "$snippets/autotools-and-make/files/configure.ac" "$snippets/autotools-and-make/files/Makefile.am" "$src"
 (cd "$src" && autoreconf -i) >"$work/log" 2>&1 || { cat "$work/log"; fail "autoreconf failed"; }
 # A build folder of its own: the source folder then is "..", which configure takes though
 # the path around it holds a blank.
@@ -37,7 +37,7 @@ unpacked=$top/unpacked
 mkdir "$unpacked"
 tar -xzf "$tarball" -C "$unpacked"
 from_tarball=$unpacked/counter-1.0
-# What the README says of the time stamps: the manual's, to the second, is its own, no
+# What the page says of the time stamps: the manual's, to the second, is its own, no
 # older than its sources' (make dist made the manual after them), and tar keeps no finer.
 for file in counter.txt counter.c counter.h; do
   [ "$(stat -c %Y "$from_tarball/$file")" = "$(stat -c %Y "$src/$file")" ] ||
@@ -66,13 +66,14 @@ log_holds "'docsift' is missing on your system"
 cmp "$from_tarball/counter.txt" "$here/doc/counter.txt"
 echo "ok: a changed source needs docsift, which the build says, and configure takes DOCSIFT"
 
-# The project committed as the README says, manual and all, then cloned: git gives each
+# The project committed as the page says, manual and all, then cloned: git gives each
 # file the time it wrote it, in the order of the paths.
 committed=$top/committed
 clone=$top/clone
 git init -q "$committed"
-cp -r "$here/counter.c" "$here/counter.h" "$src/counter.txt" "$snippets/files/configure.ac" \
-  "$snippets/files/Makefile.am" "$src/CMakeLists.txt" "$src/doc" "$src/third_party" "$committed"
+cp -r "$here/counter.c" "$here/counter.h" "$src/counter.txt" \
+  "$snippets/autotools-and-make/files/configure.ac" "$snippets/autotools-and-make/files/Makefile.am" \
+  "$src/CMakeLists.txt" "$src/doc" "$src/third_party" "$committed"
 git -C "$committed" add .
 git -C "$committed" -c user.name=test -c user.email=test@localhost commit -q -m counter
 git clone -q "$committed" "$clone"

@@ -18,29 +18,48 @@ fail() {
   exit 1
 }
 
-# docsift's sources as a release archive, as the README's FetchContent snippet takes them.
-archive="$top/docsift-1.0.0.tar.gz"
+# docsift's sources as a release archive, named for its version, as the recipes take them.
+version=$(sed -n 's/^set(docsift_own_version \(.*\))$/\1/p' "$repo/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+archive="$top/docsift-$version.tar.gz"
 tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git --exclude=./.ci/zig/node_modules \
-  --transform 's,^\.,docsift-1.0.0,' -czf "$archive" .
+  --transform "s,^\\.,docsift-$version," -czf "$archive" .
 
-# The README's snippets, in $snippets: each block of its "Use it in your build" as
-# <kind>.<number>, and a block that opens with a comment naming a file (# configure.ac) as
-# that file, under $snippets/files, to be built as it stands; a later block whose comment
-# names the same file and goes on after a comma (# Makefile.am, in a project that ...) is
-# added to it. A block inside a list is indented with its fence; that indent is taken off.
+# The recipes as the documents show them, each document's in $snippets/<name>: the README's
+# (its "Use it in your build") in readme, and docs/cmake.md, docs/meson.md and
+# docs/autotools-and-make.md each whole in cmake, meson and autotools-and-make. Each block
+# is <kind>.<number> (sh.<number> for commands to run), but a block that opens with a
+# comment naming a file (# configure.ac) is that file, under files/, to be built as it
+# stands; a later block whose comment names the same file and goes on after a comma
+# (# Makefile.am, in a project that ...) is added to it. A block inside a list is indented
+# with its fence; that indent is taken off.
+# snippets_of <document> <folder> [<section>]
+snippets_of() {
+  mkdir -p "$2/files/doc" "$2/files/subprojects"
+  awk -v dir="$2" -v section="${3:-}" '
+    BEGIN { inside = (section == "") }
+    section != "" && /^## / { inside = ($0 == "## " section) }
+    inside && !block && /^ *```(cmake|make|meson|autoconf|gitattributes|ini|yaml|sh)$/ {
+      indent = index($0, "`") - 1; kind = substr($0, indent + 4); count++; block = 1
+      out = dir "/" kind "." count; next }
+    block && /^ *```$/ { block = 0; next }
+    block {
+      line = substr($0, 1, indent) ~ /^ *$/ ? substr($0, indent + 1) : $0
+      if (block == 1 && match(line, /^# [A-Za-z_.\/-]+(,|$)/))
+        out = dir "/files/" substr(line, 3, RLENGTH - 2 - (substr(line, RLENGTH, 1) == ","))
+      block = 2; print line > out }' "$1"
+}
+# the_block <folder> <kind>: the one block of that kind in a document's snippets.
+the_block() {
+  local blocks=("$1/$2".*)
+  [ ${#blocks[@]} = 1 ] && [ -f "${blocks[0]}" ] || fail "not one $2 block in $1: ${blocks[*]}" >&2
+  echo "${blocks[0]}"
+}
 snippets=$top/snippets
-mkdir -p "$snippets/files/doc" "$snippets/files/subprojects"
-awk -v dir="$snippets" '
-  /^## / { inside = ($0 == "## Use it in your build") }
-  inside && !block && /^ *```(cmake|make|meson|autoconf|gitattributes|ini)$/ {
-    indent = index($0, "`") - 1; kind = substr($0, indent + 4); count++; block = 1
-    out = dir "/" kind "." count; next }
-  block && /^ *```$/ { block = 0; next }
-  block {
-    line = substr($0, 1, indent) ~ /^ *$/ ? substr($0, indent + 1) : $0
-    if (block == 1 && match(line, /^# [A-Za-z_.\/]+(,|$)/))
-      out = dir "/files/" substr(line, 3, RLENGTH - 2 - (substr(line, RLENGTH, 1) == ","))
-    block = 2; print line > out }' "$repo/README.md"
+snippets_of "$repo/README.md" "$snippets/readme" "Use it in your build"
+for page in cmake meson autotools-and-make; do
+  snippets_of "$repo/docs/$page.md" "$snippets/$page"
+done
 
 # project_copy <project> <folder>: a fresh copy of a project, so that each build starts from
 # the committed files, with docsift's sources where the README's snippets look for them.
@@ -120,12 +139,12 @@ must_keep_manual() {
   rm "$src/counter.c"
   mkdir "$src/counter.c"
   must_fail "$meaning (a folder in place of a source)" "$@"
-  log_matches "^Could not open (.*/)?counter\.c$"
+  log_matches "^ *Could not open (.*/)?counter\.c$"
   cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
   rmdir "$src/counter.c"
   ln -s /proc/self/mem "$src/counter.c"
   must_fail "$meaning (a source that cannot be read)" "$@"
-  log_matches "^\*\*\* Error reading (.*/)?counter\.c\.  Exiting\.$"
+  log_matches "^ *\*\*\* Error reading (.*/)?counter\.c\.  Exiting\.$"
   cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
   [ ! -e "$manual.tmp" ] || fail "a partial manual was left behind"
 }

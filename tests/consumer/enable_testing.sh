@@ -36,7 +36,7 @@ END
   [ "$case" != "nowhere, no manual committed" ] || committed=no
   committed_as() { [ $committed = no ] || echo "COMMITTED $1"; }
   cat >"$src/doc/CMakeLists.txt" <<END
-find_package(docsift 1.0 REQUIRED)
+find_package(docsift 1.1 REQUIRED)
 docsift_add_manual(counter_manual OUTPUT counter.txt SOURCES counter.h counter.c
                    $(committed_as counter.txt))
 docsift_add_manual(counter_second_manual OUTPUT second.txt SOURCES counter.h counter.c

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The README's Meson recipe, its meson.build, meson_options.txt and wrap word for word, in
-# the consumer project: with docsift installed under PREFIX; from the wrap, offline, with
-# no docsift on PATH (where docsift must build nothing but its program, install nothing,
-# and the committed manual's test fail when stale and pass after the refresh it prints; a
-# build with nothing changed do nothing, an edited section remake the manual, and a source
-# that does not open fail the build and keep the last good manual); from the wrap with an
-# address and the archive in Meson's package cache; cross-built for aarch64 and Windows,
-# the manual made by a docsift for this machine; and from a meson dist tarball with no
-# docsift at all.
+# The Meson recipes word for word: the README's meson.build with docsift installed under
+# PREFIX (the manual made, a source that does not open failing the build and keeping the last
+# good manual, a build with nothing changed doing nothing); and docs/meson.md's meson.build,
+# meson_options.txt and wrap, in the consumer project: its first commands, with docsift
+# installed and no committed manual yet, which make it; from the wrap, offline, with no
+# docsift on PATH (where docsift must build nothing but its program, install nothing, and
+# the committed manual's test fail when stale and pass after the refresh it prints; a build
+# with nothing changed do nothing, an edited section remake the manual, and a source that
+# does not open fail the build and keep the last good manual); from the wrap with an address
+# and the archive in Meson's package cache; cross-built for aarch64 and Windows, the manual
+# made by a docsift for this machine; and from a meson dist tarball with no docsift at all,
+# whose install holds the committed manual. Setup must warn of nothing: the page's recipe
+# declares the oldest Meson it needs.
 #
 #   tests/consumer/meson.sh PREFIX
 set -euo pipefail
@@ -20,13 +24,13 @@ source "$here/common.sh"
 without_docsift=$(path_without_docsift)
 with_docsift=$prefix/bin:$PATH
 
-# The consumer project with the README's three files, and docsift's archive where the
-# README says to put it.
+# The consumer project with the page's three files, and docsift's archive where the page
+# says to put it.
 meson_copy() {
   fresh_copy
-  cp "$snippets/files/meson.build" "$snippets/files/meson_options.txt" "$src"
+  cp "$snippets/meson/files/meson.build" "$snippets/meson/files/meson_options.txt" "$src"
   mkdir -p "$src/subprojects/packagefiles"
-  cp "$snippets/files/subprojects/docsift.wrap" "$src/subprojects"
+  cp "$snippets/meson/files/subprojects/docsift.wrap" "$src/subprojects"
   cp "$archive" "$src/subprojects/packagefiles"
 }
 # setup <build folder> <PATH> [<meson setup option>...]: the project in $source set up.
@@ -39,17 +43,32 @@ setup() {
   ! grep -E 'WARNING|DEPRECATION' "$work/log" || fail "meson setup warned"
 }
 # The docsift that a build made its manual with.
-subproject_program() { echo "$1/subprojects/docsift-1.0.0/docsift"; }
+subproject_program() { echo "$1/subprojects/docsift-$version/docsift"; }
 
-echo "== Meson, docsift installed"
-meson_copy
-build=$work/meson-installed
+echo "== Meson, the README's meson.build, docsift installed"
+fresh_copy
+rm -r "$src/doc"
+cp "$snippets/readme/files/meson.build" "$src"
+build=$work/meson-readme
 setup "$build" "$with_docsift"
 log_holds "Program docsift found: YES ($prefix/bin/docsift)"
 PATH=$with_docsift meson compile -C "$build" >/dev/null
 cmp "$build/counter.txt" "$here/doc/counter.txt"
-PATH=$with_docsift meson test -C "$build" >/dev/null
-echo "ok: the manual as expected, and the committed copy is current"
+builds_nothing "$prefix/bin/docsift" Ninja ninja -C "$build"
+PATH=$with_docsift must_keep_manual "$build/counter.txt" "Meson went on" meson compile -C "$build"
+echo "ok: the manual as expected; nothing runs when nothing changed; a source that does not open or cannot be read fails the build, and the manual stays"
+
+echo "== Meson, the page's project, docsift installed: its first commands, with no committed manual yet"
+meson_copy
+rm "$src/doc/counter.txt"
+first_commands=$(the_block "$snippets/meson" sh)
+(cd "$src" && PATH=$with_docsift sh -e "$first_commands") >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "the first commands of docs/meson.md failed"; }
+! grep -E 'WARNING|DEPRECATION' "$work/log" || fail "meson setup warned"
+log_holds "Program docsift found: YES ($prefix/bin/docsift)" "counter-manual-is-current"
+cmp "$src/doc/counter.txt" "$here/doc/counter.txt" || fail "the committed manual was not made"
+cmp "$src/build/counter.txt" "$here/doc/counter.txt"
+echo "ok: the page's first commands make the committed manual, build, and pass its test"
 
 echo "== Meson, docsift from the wrap, offline, none on PATH"
 build=$work/meson-wrap
@@ -84,7 +103,7 @@ echo "ok: an edited section makes the manual again"
 
 must_fail "the committed manual passed for current after a section changed" \
   meson test -C "$build" --print-errorlogs
-log_holds "The committed manual is not what the sources give. To refresh it:"
+log_holds "The committed manual is missing or not what the sources give. To refresh it:"
 (cd / && eval "$(grep -m1 '^meson compile -C ' "$work/log")") >/dev/null
 grep -q 'count one step up' "$src/doc/counter.txt" || fail "the refresh did not refresh the committed manual"
 meson test -C "$build" >/dev/null
@@ -93,10 +112,10 @@ echo "ok: a stale committed manual fails its test, and the command it prints ref
 echo "== Meson, the wrap with an address, its archive in Meson's package cache"
 meson_copy
 # Nothing listens at that address: a download would fail. Meson must take the archive it has.
-sed -i "/^source_filename = /a source_url = http://127.0.0.1:9/docsift-1.0.0.tar.gz\\
+sed -i "/^source_filename = /a source_url = http://127.0.0.1:9/docsift-$version.tar.gz\\
 source_hash = $(sha256sum "$archive" | cut -d' ' -f1)" "$src/subprojects/docsift.wrap"
 mkdir "$src/subprojects/packagecache"
-mv "$src/subprojects/packagefiles/docsift-1.0.0.tar.gz" "$src/subprojects/packagecache"
+mv "$src/subprojects/packagefiles/docsift-$version.tar.gz" "$src/subprojects/packagecache"
 build=$work/meson-cache
 setup "$build" "$without_docsift" -Dmanual=enabled
 log_holds "Using docsift source from cache."
@@ -134,5 +153,9 @@ log_holds "Program docsift found: NO"
 PATH=$without_docsift meson compile -C "$build" >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "a build from the tarball without docsift failed"; }
 [ ! -e "$build/subprojects" ] || fail "docsift was built from the wrap"
-cmp "$build/counter.txt" "$here/doc/counter.txt"
-echo "ok: meson dist passes, and a build from its tarball needs no docsift, its manual the committed one"
+meson install -C "$build" --no-rebuild --destdir "$top/meson-dist-installed" >/dev/null
+installed=$(cd "$top/meson-dist-installed" && find . -type f)
+[ "$installed" = "./usr/local/share/doc/counter/counter.txt" ] ||
+  fail "the install should hold the committed manual alone, and holds: $installed"
+cmp "$top/meson-dist-installed/usr/local/share/doc/counter/counter.txt" "$here/doc/counter.txt"
+echo "ok: meson dist passes, and a build from its tarball needs no docsift, and installs the committed manual"

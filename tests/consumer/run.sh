@@ -20,25 +20,27 @@ repo=$(cd "$here/../.." && pwd)
 # shellcheck source=tests/consumer/common.sh
 source "$here/common.sh"
 
-# The README's snippets, each found word for word in this project: the CMake ones in its
-# CMake files, the make recipe in its Makefile; and the whole files, which the scripts
-# build as they stand.
-for kind in cmake make; do
-  case $kind in
-    cmake) project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//') ;;
-    make) project_text=$(cat "$here/Makefile") ;;
-  esac
-  ls "$snippets/$kind".* >/dev/null 2>&1 || fail "no $kind snippet found in the README"
-  for snippet in "$snippets/$kind".*; do
-    [[ "$project_text" == *"$(sed 's/^ *//' "$snippet")"* ]] ||
-      { cat "$snippet"; fail "the README's $kind snippet is not in tests/consumer"; }
-  done
+# The documents' recipes, each found word for word where it is built: the CMake page's
+# snippets in this project's CMake files, the README's make rule and Makefile.am lines in
+# the Autotools and make page's files; and every whole file and command that the scripts
+# build and run as they stand.
+project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//')
+ls "$snippets/cmake/cmake".* >/dev/null 2>&1 || fail "no CMake snippet found in docs/cmake.md"
+for snippet in "$snippets/cmake/cmake".*; do
+  [[ "$project_text" == *"$(sed 's/^ *//' "$snippet")"* ]] ||
+    { cat "$snippet"; fail "docs/cmake.md's snippet is not in tests/consumer"; }
 done
-for file in CMakeLists.txt doc/CMakeLists.txt .gitattributes configure.ac Makefile.am \
-  meson.build meson_options.txt subprojects/docsift.wrap; do
-  [ -f "$snippets/files/$file" ] || fail "the README has no block that is $file"
+cmp -s "$snippets/readme/files/Makefile" "$snippets/autotools-and-make/files/Makefile" ||
+  fail "the README's make recipe is not the one in docs/autotools-and-make.md"
+[[ "$(cat "$snippets/autotools-and-make/files/Makefile.am")" == *"$(tail -n +2 "$snippets/readme/files/Makefile.am")"* ]] ||
+  fail "the README's Makefile.am lines are not in docs/autotools-and-make.md's Makefile.am"
+for file in readme/files/CMakeLists.txt readme/files/meson.build readme/files/Makefile \
+  cmake/files/CMakeLists.txt cmake/files/doc/CMakeLists.txt cmake/files/.gitattributes \
+  meson/files/meson.build meson/files/meson_options.txt meson/files/subprojects/docsift.wrap \
+  autotools-and-make/files/configure.ac autotools-and-make/files/Makefile.am; do
+  [ -f "$snippets/$file" ] || fail "no block in the documents is $file"
 done
-echo "ok: the README's CMake and make snippets are the ones built here, and its whole files are there"
+echo "ok: the documents' CMake, make and Autotools snippets are the ones built here, and every whole file is there"
 
 # The characters that break quoting, each in a path quoted as the refresh command quotes
 # the build folder: the shell must give the path back as it was.
@@ -145,39 +147,53 @@ consumer_with_cmake() {
   [ ! -e "$build/doc/unreadable.txt" ] && [ ! -e "$build/doc/unreadable.txt.partial" ]
   must_fail "the build went on although a source did not open" \
     cmake --build "$build" --target counter_folder_manual
-  log_holds "docsift could not open a source." "Could not open $src/"
+  log_holds "docsift failed (exit status 1)." "Could not open $src/"
   [ ! -e "$build/doc/folder.txt" ] && [ ! -e "$build/doc/folder.txt.partial" ]
   echo "ok: a failed extraction and a source that does not open fail the build, leaving no manual"
 }
 
-echo "== CMake, the README's whole project as it stands"
-fresh_copy
-readme_project=$top/readme-project
-mkdir -p "$readme_project/doc"
-cp "$here/counter.h" "$here/counter.c" "$readme_project"
-cp "$snippets/files/CMakeLists.txt" "$readme_project"
-cp "$snippets/files/doc/CMakeLists.txt" "$here/doc/counter.txt" "$readme_project/doc"
-cp -r "$src/third_party" "$readme_project"
-# As the README says to, from the project's top.
-(cd "$readme_project" && cmake -B build && cmake --build build && ctest --test-dir build &&
-  cmake --install build --prefix ../readme-installed) \
-  >"$work/log" 2>&1 || { cat "$work/log"; fail "the README's project failed"; }
-log_holds "counter_manual_is_current" "100% tests passed, 0 tests failed out of 1"
-cmp "$readme_project/build/doc/counter.txt" "$here/doc/counter.txt"
-cmp "$top/readme-installed/share/doc/counter/counter.txt" "$here/doc/counter.txt"
-echo "ok: the README's project builds its manual and installs it, and ctest from the top finds its test"
+echo "== CMake, the README's project as it stands, docsift installed"
+readme_project=$top/readme-cmake
+mkdir "$readme_project"
+cp "$here/counter.h" "$here/counter.c" "$snippets/readme/files/CMakeLists.txt" "$readme_project"
+# As the README says to, from the project's top; docsift where the installed one is.
+(cd "$readme_project" && export CMAKE_PREFIX_PATH=$prefix && cmake -B build &&
+  cmake --build build && cmake --install build --prefix ../readme-cmake-installed) \
+  >"$work/log" 2>&1 || { cat "$work/log"; fail "the README's CMake project failed"; }
+cmp "$readme_project/build/counter.txt" "$here/doc/counter.txt"
+cmp "$top/readme-cmake-installed/share/doc/counter/counter.txt" "$here/doc/counter.txt"
+src=$readme_project must_keep_manual "$readme_project/build/counter.txt" "the README's CMake build went on" \
+  cmake --build "$readme_project/build" --target counter_manual
+echo "ok: the README's CMake project makes its manual and installs it; a source that does not open fails the build, and the manual stays"
 
-# The manual's spaces are whitespace errors to git's checks, but for the README's line in
+echo "== CMake, the whole project of docs/cmake.md as it stands, its committed manual made the first time"
+fresh_copy
+docs_project=$top/docs-project
+mkdir -p "$docs_project/doc"
+cp "$here/counter.h" "$here/counter.c" "$snippets/cmake/files/CMakeLists.txt" "$docs_project"
+cp "$snippets/cmake/files/doc/CMakeLists.txt" "$docs_project/doc"
+cp -r "$src/third_party" "$docs_project"
+# The page's first commands, from the project's top, with no committed manual yet.
+first_commands=$(the_block "$snippets/cmake" sh)
+(cd "$docs_project" && sh -e "$first_commands" && cmake --install build --prefix ../docs-installed) \
+  >"$work/log" 2>&1 || { cat "$work/log"; fail "the first commands of docs/cmake.md failed"; }
+log_holds "counter_manual_is_current" "100% tests passed, 0 tests failed out of 1"
+cmp "$docs_project/doc/counter.txt" "$here/doc/counter.txt" || fail "the committed manual was not made"
+cmp "$docs_project/build/doc/counter.txt" "$here/doc/counter.txt"
+cmp "$top/docs-installed/share/doc/counter/counter.txt" "$here/doc/counter.txt"
+echo "ok: the page's first commands make the committed manual, build, and pass its test from the top; the manual installs"
+
+# The manual's spaces are whitespace errors to git's checks, but for the page's line in
 # .gitattributes.
-git init -q "$readme_project"
-git -C "$readme_project" add doc/counter.txt
+git init -q "$docs_project"
+git -C "$docs_project" add doc/counter.txt
 must_fail "git diff --check passed a manual with no .gitattributes: the check below shows nothing" \
-  git -C "$readme_project" diff --cached --check
-cp "$snippets/files/.gitattributes" "$readme_project"
-git -C "$readme_project" add .gitattributes
-git -C "$readme_project" diff --cached --check >"$work/log" 2>&1 ||
+  git -C "$docs_project" diff --cached --check
+cp "$snippets/cmake/files/.gitattributes" "$docs_project"
+git -C "$docs_project" add .gitattributes
+git -C "$docs_project" diff --cached --check >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "git diff --check refused the committed manual"; }
-echo "ok: with the README's .gitattributes, git diff --check passes the committed manual"
+echo "ok: with the page's .gitattributes, git diff --check passes the committed manual"
 
 # Ninja Multi-Config as the one generator of several configurations in one build folder
 # here, as Visual Studio and Xcode are: ctest runs without -C all the same.
@@ -207,7 +223,7 @@ END
 for from in package subdirectory; do
   hidden=()
   [ "$from" = package ] || hidden=("${no_installed_docsift[@]}")
-  for wanted in "4 1.0 found" "8 1.0.0 found" "4 0.9 refused" "8 2.0 refused"; do
+  for wanted in "4 1.1 found" "8 1.0.0 found" "4 0.9 refused" "8 1.2 refused" "4 2.0 refused"; do
     read -r pointer_size version outcome <<<"$wanted"
     rm -rf "$work/find/build"
     if cmake -S "$work/find" -B "$work/find/build" -DFROM="$from" -DPREFIX="$prefix" \
@@ -221,7 +237,7 @@ for from in package subdirectory; do
       { cat "$work/log"; fail "find_package(docsift $version) with $pointer_size-byte pointers, from $from: $got"; }
   done
 done
-echo "ok: docsift found from a 32-bit project, 1.0 accepted, 0.9 and 2.0 refused, installed and as a subfolder"
+echo "ok: docsift found from a 32-bit project, 1.1 and 1.0.0 accepted, 0.9, 1.2 and 2.0 refused, installed and as a subfolder"
 
 echo "== CMake, docsift fetched unless installed, and installed"
 fresh_copy
@@ -234,8 +250,9 @@ echo "ok: the installed docsift makes the manual, and nothing is fetched"
 
 export PATH="$prefix/bin:$PATH"
 
-echo "== make"
+echo "== make, the README's Makefile as it stands"
 fresh_copy
+cp "$snippets/readme/files/Makefile" "$src"
 make -s -C "$src"
 cmp "$src/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"

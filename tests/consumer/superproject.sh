@@ -34,7 +34,7 @@ for counter_from in fetch subdirectory; do
   [ "$counter_from" = subdirectory ] || first=$src/_deps/docsift-src
   configure -DDOCSIFT_FROM="$counter_from" "${fetch_beside_sources[@]}" >"$work/log" 2>&1 ||
     { cat "$work/log"; fail "configure failed"; }
-  log_holds "-- docsift 1.0.0 in $src/tally/third_party/docsift: not built, docsift 1.0.0 from $first serves this build"
+  log_holds "-- docsift $version in $src/tally/third_party/docsift: not built, docsift $version from $first serves this build"
   cmake --build "$build" >"$work/log" 2>&1 || { cat "$work/log"; fail "the build failed"; }
   cmp "$build/counter/doc/counter.txt" "$here/doc/counter.txt"
   cmp "$build/tally/doc/tally.txt" "$here/tally/doc/tally.txt"
@@ -56,13 +56,19 @@ done
 echo "ok: testing stays off in the superproject, and each library's check is where its own tests are"
 
 echo "== a second copy of docsift that the first cannot serve"
-for version in 2.0.0 1.1.0; do
+# Versions that this one's own, as the first copy, cannot serve: another major one, a newer.
+major=${version%%.*}
+minor=${version#*.}
+minor=${minor%%.*}
+for wanted in "$((major + 1)).0.0" "$major.$((minor + 1)).0"; do
   superproject_copy
-  sed -i "s/^set(docsift_own_version 1\.0\.0)$/set(docsift_own_version $version)/" \
+  sed -i "s/^set(docsift_own_version $version)$/set(docsift_own_version $wanted)/" \
     "$src/tally/third_party/docsift/CMakeLists.txt"
-  build=$work/superproject-$version
-  must_fail "docsift $version was served by docsift 1.0.0" configure -DDOCSIFT_FROM=subdirectory
-  log_holds "docsift $version is needed here, but docsift 1.0.0 is in this build already:" \
+  grep -qx "set(docsift_own_version $wanted)" "$src/tally/third_party/docsift/CMakeLists.txt" ||
+    fail "the second copy's version was not changed"
+  build=$work/superproject-$wanted
+  must_fail "docsift $wanted was served by docsift $version" configure -DDOCSIFT_FROM=subdirectory
+  log_holds "docsift $wanted is needed here, but docsift $version is in this build already:" \
     "  here:  $src/tally/third_party/docsift" "  first: $src/counter/third_party/docsift"
 done
-echo "ok: a copy of docsift 2.0.0 or 1.1.0 after 1.0.0 stops configure, and says why"
+echo "ok: a copy of docsift of the next major version, or a newer minor one, after $version stops configure, and says why"

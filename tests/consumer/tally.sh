@@ -7,8 +7,9 @@
 # the C++ compiler's, which enabling C++ brings); leave CPack's package name alone; keep its
 # check where a plain ctest finds it; and with DOCSIFT_INSTALL=ON install its own files in
 # folders named for docsift, next to the manual that INSTALL puts in the project's.
-# Last, the README's FetchContent snippet in place of add_subdirectory, which must not warn
-# with these old policies.
+# Last, docs/cmake.md's FetchContent snippet in place of add_subdirectory, which must not
+# warn with these old policies, nor with policies older than CMake 3.3 (CMP0058), natively
+# and cross-built for aarch64.
 #
 #   tests/consumer/tally.sh
 set -euo pipefail
@@ -99,15 +100,15 @@ cmp "$installed/share/doc/tally/tally.txt" "$build/doc/tally.txt" || fail "the i
 others=$(cd "$installed" && find . -type f ! -path ./share/doc/tally/\* |
   grep -vxE '\./(lib/libtally\.so|include/tally\.h|bin/docsift|share/man/man1/docsift\.1|share/doc/docsift/.*|lib/cmake/docsift/docsift[A-Za-z-]*\.cmake)' || true)
 [ -z "$others" ] || fail "installed where docsift's files do not belong: $others"
-for file in README.md LICENSE changelog docs/building.md examples/demo.c; do
-  cmp "$installed/share/doc/docsift/$file" "$repo/${file/changelog/packaging/changelog}"
+for file in README.md LICENSE CHANGELOG.md docs/cmake.md examples/demo.c; do
+  cmp "$installed/share/doc/docsift/$file" "$repo/$file"
 done
 "$installed/bin/docsift" "$src/tally.h" "$src/tally.c" | cmp - "$build/doc/tally.txt"
 echo "ok: installed with DOCSIFT_INSTALL=ON, docsift leaves tally's LICENSE as it was and keeps its files in folders of its own; INSTALL puts the manual in tally's"
 
-echo "== tally, docsift brought in by the README's FetchContent snippet in place of add_subdirectory"
+echo "== tally, docsift brought in by docs/cmake.md's FetchContent snippet in place of add_subdirectory"
 project_copy "$here/tally" "$src"
-fetch_snippet=$(grep -l FetchContent_Declare "$snippets"/cmake.*)
+fetch_snippet=$(grep -l FetchContent_Declare "$snippets"/cmake/cmake.*)
 awk -v snippet="$fetch_snippet" '
   /^  add_subdirectory\(third_party\/docsift\)$/ {
     while ((getline line < snippet) > 0) print "  " line
@@ -119,4 +120,20 @@ configure -B "$build" "${no_installed_docsift[@]}" "${fetch_beside_sources[@]}"
 cmake --build "$build" >/dev/null
 cmp "$build/doc/tally.txt" "$here/tally/doc/tally.txt"
 [ -d "$src/_deps/docsift-src" ] || fail "docsift was not fetched"
-echo "ok: the README's FetchContent snippet, with old policies, configures without a warning and makes the manual"
+echo "ok: the page's FetchContent snippet, with old policies, configures without a warning and makes the manual"
+
+# Before CMP0058, Ninja takes a file that a command depends on and that nothing makes for an
+# undeclared by-product, and CMake warns of each in the build tree, where fetched files are.
+sed -i 's/^cmake_minimum_required(VERSION 3.5)$/cmake_minimum_required(VERSION 3.1)/' "$src/CMakeLists.txt"
+grep -qx 'cmake_minimum_required(VERSION 3.1)' "$src/CMakeLists.txt" || fail "the policies stayed as they were"
+# Fetched where FetchContent puts it by default, in the build tree.
+for toolchain in native aarch64-linux-gnu; do
+  build=$work/tally-fetched-cmake-3.1-$toolchain
+  cross=()
+  [ $toolchain = native ] || cross=("-DCMAKE_TOOLCHAIN_FILE=$here/toolchains/$toolchain.cmake")
+  configure -B "$build" "${cross[@]}" "${no_installed_docsift[@]}"
+  [ -d "$build/_deps/docsift-src" ] || fail "docsift was not fetched into the build tree"
+  cmake --build "$build" >/dev/null
+  cmp "$build/doc/tally.txt" "$here/tally/doc/tally.txt"
+done
+echo "ok: with policies older than CMake 3.3, docsift fetched, Ninja: no warning, natively or cross-built, and the manual"

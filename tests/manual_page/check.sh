@@ -94,9 +94,9 @@ echo "ok: the manual page, as man shows it, and its words on the layout"
 says "Each line of the recipe, below the rule's first line, begins with a tab"
 rule=$work/rule
 mkdir -p "$rule/bin"
-awk '/^ +SOURCES = / { on = 1 } on { print } on && /mv \$@\.tmp \$@$/ { exit }' "$work/shown" |
+awk '/^ +SOURCES = / { on = 1 } on { print } on && /mv -f \$@\.tmp \$@$/ { exit }' "$work/shown" |
   sed -E 's/^ {11}//; s/^ {8}/\t/' >"$rule/Makefile"
-grep -q '^	mv \$@\.tmp \$@$' "$rule/Makefile" || fail "no make rule found in the page"
+grep -q '^	mv -f \$@\.tmp \$@$' "$rule/Makefile" || fail "no make rule found in the page"
 cp "$repo/examples/ringbuf.h" "$repo/examples/ringbuf.c" "$rule"
 ln -s "$docsift" "$rule/bin/docsift"
 export PATH="$rule/bin:$PATH"
