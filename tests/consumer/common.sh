@@ -26,13 +26,13 @@ tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git --exclude=./.c
   --transform "s,^\\.,docsift-$version," -czf "$archive" .
 
 # The recipes as the documents show them, each document's in $snippets/<name>: the README's
-# (its "Use it in your build") in readme, and docs/cmake.md, docs/meson.md and
-# docs/autotools-and-make.md each whole in cmake, meson and autotools-and-make. Each block
-# is <kind>.<number> (sh.<number> for commands to run), but a block that opens with a
-# comment naming a file (# configure.ac) is that file, under files/, to be built as it
-# stands; a later block whose comment names the same file and goes on after a comma
-# (# Makefile.am, in a project that ...) is added to it. A block inside a list is indented
-# with its fence; that indent is taken off.
+# (its "Use it in your build") in readme, and each page of docs/ that holds recipes whole,
+# under the page's name (cmake for docs/cmake.md). Each block is <kind>.<number>
+# (sh.<number> for commands to run), but a block that opens with a comment naming a file
+# (# configure.ac) is that file, under files/, to be built as it stands; a later block
+# whose comment names the same file and goes on after a comma (# Makefile.am, in a
+# project that ...) is added to it. A block inside a list is indented with its fence;
+# that indent is taken off.
 # snippets_of <document> <folder> [<section>]
 snippets_of() {
   mkdir -p "$2/files/doc" "$2/files/subprojects"
@@ -57,7 +57,7 @@ the_block() {
 }
 snippets=$top/snippets
 snippets_of "$repo/README.md" "$snippets/readme" "Use it in your build"
-for page in cmake meson autotools-and-make; do
+for page in cmake meson autotools-and-make committed-manual; do
   snippets_of "$repo/docs/$page.md" "$snippets/$page"
 done
 

@@ -35,7 +35,7 @@ cmp -s "$snippets/readme/files/Makefile" "$snippets/autotools-and-make/files/Mak
 [[ "$(cat "$snippets/autotools-and-make/files/Makefile.am")" == *"$(tail -n +2 "$snippets/readme/files/Makefile.am")"* ]] ||
   fail "the README's Makefile.am lines are not in docs/autotools-and-make.md's Makefile.am"
 for file in readme/files/CMakeLists.txt readme/files/meson.build readme/files/Makefile \
-  cmake/files/CMakeLists.txt cmake/files/doc/CMakeLists.txt cmake/files/.gitattributes \
+  cmake/files/CMakeLists.txt cmake/files/doc/CMakeLists.txt committed-manual/files/.gitattributes \
   meson/files/meson.build meson/files/meson_options.txt meson/files/subprojects/docsift.wrap \
   autotools-and-make/files/configure.ac autotools-and-make/files/Makefile.am; do
   [ -f "$snippets/$file" ] || fail "no block in the documents is $file"
@@ -189,7 +189,7 @@ git init -q "$docs_project"
 git -C "$docs_project" add doc/counter.txt
 must_fail "git diff --check passed a manual with no .gitattributes: the check below shows nothing" \
   git -C "$docs_project" diff --cached --check
-cp "$snippets/cmake/files/.gitattributes" "$docs_project"
+cp "$snippets/committed-manual/files/.gitattributes" "$docs_project"
 git -C "$docs_project" add .gitattributes
 git -C "$docs_project" diff --cached --check >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "git diff --check refused the committed manual"; }
