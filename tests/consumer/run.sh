@@ -81,11 +81,12 @@ consumer_with_cmake() {
   [[ $counter_command != *-W* ]] || fail "docsift's warning flags reached the project's own code"
   rm -rf "$top/installed"
   cmake --install "$build" --prefix "$top/installed" >/dev/null
-  installed=$(cd "$top/installed" && find . -type f)
-  [ "$installed" = ./share/doc/docsift_consumer/counter.txt ] ||
-    fail "the install should hold the manual alone, and holds: $installed"
+  installed=$(cd "$top/installed" && find . -type f | sort)
+  [ "$installed" = "$(printf '%s\n' ./share/counter/manuals/counter.txt ./share/doc/docsift_consumer/counter.txt)" ] ||
+    fail "the install should hold the two manuals alone, and holds: $installed"
   cmp "$top/installed/share/doc/docsift_consumer/counter.txt" "$build/doc/counter.txt"
-  echo "ok: docsift adds no tests, packages, install rules, build type or flags; the manual installs"
+  cmp "$top/installed/share/counter/manuals/counter.txt" "$build/doc/counter.txt"
+  echo "ok: docsift adds no tests, packages, install rules, build type or flags; the manuals install, in the project's folder or the one DESTINATION names"
 
   program=$(find "$build" "$src" -type f -name docsift)
   [ -n "$program" ] || program=$prefix/bin/docsift
@@ -238,6 +239,27 @@ for from in package subdirectory; do
   done
 done
 echo "ok: docsift found from a 32-bit project, 1.1 and 1.0.0 accepted, 0.9, 1.2 and 2.0 refused, installed and as a subfolder"
+
+echo "== docsift_add_manual called wrongly"
+mkdir "$work/wrong"
+touch "$work/wrong/a.c"
+usage="usage: docsift_add_manual(<name> OUTPUT <file> SOURCES <file>... [COMMITTED <file>] [INSTALL [DESTINATION <folder>]])"
+while IFS='|' read -r what call; do
+  printf '%s\n' "cmake_minimum_required(VERSION 3.25)" "project(wrong LANGUAGES NONE)" \
+    "find_package(docsift 1.1 REQUIRED NO_DEFAULT_PATH PATHS $prefix)" \
+    "docsift_add_manual($call)" >"$work/wrong/CMakeLists.txt"
+  rm -rf "$work/wrong/build"
+  must_fail "docsift_add_manual($call) passed: $what" cmake -S "$work/wrong" -B "$work/wrong/build"
+  # CMake folds the message over lines.
+  tr -s ' \n' '  ' <"$work/log" | grep -qF "$usage" || { cat "$work/log"; fail "no usage for $what"; }
+done <<'END'
+DESTINATION without INSTALL|wrong_manual OUTPUT a.txt SOURCES a.c DESTINATION share/wrong
+no OUTPUT|wrong_manual SOURCES a.c
+no SOURCES|wrong_manual OUTPUT a.txt
+an unknown word|wrong_manual INSTAL OUTPUT a.txt SOURCES a.c
+no name|OUTPUT a.txt SOURCES a.c
+END
+echo "ok: DESTINATION without INSTALL, no OUTPUT, no SOURCES, an unknown word and no name each stop configure with the usage"
 
 echo "== CMake, docsift fetched unless installed, and installed"
 fresh_copy

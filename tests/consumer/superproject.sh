@@ -4,8 +4,9 @@
 # add_subdirectory and by FetchContent, then tally, by add_subdirectory. The second copy
 # must give way to the first, saying so, and both manuals and both checks be there; where
 # the superproject enables no testing, each library's check must be where its own tests
-# are, and testing stay off at the top. A second copy of a newer version, which the first
-# cannot serve, must stop configure, saying why.
+# are, and testing stay off at the top. Installed, each manual must be in its own project's
+# folder. A second copy of a newer version, which the first cannot serve, must stop
+# configure, saying why.
 #
 #   tests/consumer/superproject.sh
 set -euo pipefail
@@ -42,6 +43,16 @@ for counter_from in fetch subdirectory; do
   log_holds "counter_manual_is_current" "tally_manual_is_current" "100% tests passed, 0 tests failed out of 2"
   echo "ok: one docsift, built clean with clang++ and $strict_cxx_flags, makes both manuals; a plain ctest runs both checks"
 done
+
+# Installed, each library's manual goes where its own project puts its documents: counter,
+# which names no folders, in share/doc/<its project>; tally in its CMAKE_INSTALL_DOCDIR.
+rm -rf "$top/superproject-installed"
+cmake --install "$build" --prefix "$top/superproject-installed" >/dev/null
+installed=$(cd "$top/superproject-installed" && find . -path ./\*/doc/\* -type f | sort)
+[ "$installed" = "$(printf '%s\n' ./share/doc/docsift_consumer/counter.txt \
+  ./share/doc/tally/LICENSE ./share/doc/tally/tally.txt)" ] ||
+  fail "each library's manual should be in its own project's folder, and the documents are: $installed"
+echo "ok: installed, each library's manual is in its own project's folder"
 
 echo "== the same superproject, enabling no testing of its own"
 superproject_copy

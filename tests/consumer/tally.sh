@@ -104,7 +104,27 @@ for file in README.md LICENSE CHANGELOG.md docs/cmake.md examples/demo.c; do
   cmp "$installed/share/doc/docsift/$file" "$repo/$file"
 done
 "$installed/bin/docsift" "$src/tally.h" "$src/tally.c" | cmp - "$build/doc/tally.txt"
-echo "ok: installed with DOCSIFT_INSTALL=ON, docsift leaves tally's LICENSE as it was and keeps its files in folders of its own; INSTALL puts the manual in tally's"
+# The program a guest builds names its own version, which its project() does not hold.
+banner=$("$installed/bin/docsift" -h 2>&1 | sed -n 2p) || true
+[[ $banner == "DOCSIFT $version: "* ]] || fail "the guest-built docsift's banner: $banner"
+echo "ok: installed with DOCSIFT_INSTALL=ON, docsift leaves tally's LICENSE as it was and keeps its files in folders of its own; INSTALL puts the manual in tally's; -h names docsift $version"
+
+# Folders of the host's own naming, which docsift's files follow.
+folders=(-DCMAKE_INSTALL_BINDIR=libexec/tally -DCMAKE_INSTALL_LIBDIR=lib64
+  -DCMAKE_INSTALL_DATAROOTDIR=data -DCMAKE_INSTALL_MANDIR=manuals)
+configure -B "$work/tally-folders" -DDOCSIFT_INSTALL=ON "${folders[@]}"
+cmake --build "$work/tally-folders" >/dev/null
+installed=$top/tally-folders-installed
+cmake --install "$work/tally-folders" --prefix "$installed" >/dev/null
+listed=$(cd "$installed" && find . -type f ! -path './data/doc/docsift/*' | sort)
+wanted=$(printf '%s\n' ./data/doc/tally/LICENSE ./data/doc/tally/tally.txt ./include/tally.h \
+  ./lib64/cmake/docsift/docsiftConfig.cmake ./lib64/cmake/docsift/docsiftConfigVersion.cmake \
+  ./lib64/cmake/docsift/docsiftManual.cmake ./lib64/cmake/docsift/docsiftRun.cmake \
+  ./lib64/cmake/docsift/docsiftTargets-noconfig.cmake ./lib64/cmake/docsift/docsiftTargets.cmake \
+  ./lib64/libtally.so ./libexec/tally/docsift ./manuals/man1/docsift.1 | sort)
+[ "$listed" = "$wanted" ] || fail "with the host's folders, the install holds: $listed"
+[ -f "$installed/data/doc/docsift/README.md" ] || fail "docsift's documents are not in data/doc/docsift"
+echo "ok: with the host's CMAKE_INSTALL_BINDIR, LIBDIR, DATAROOTDIR and MANDIR, docsift's files follow them"
 
 echo "== tally, docsift brought in by docs/cmake.md's FetchContent snippet in place of add_subdirectory"
 project_copy "$here/tally" "$src"

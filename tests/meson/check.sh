@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # docsift's own Meson build, held against its CMake build: the two build files both name
 # every source of the program, and nothing else; the vector files alone get their
-# instruction sets' flags; every compile and the link are hardened; the program Meson
+# instruction sets' flags; every compile and the link are hardened, with g++ and clang++ in
+# each build type; the program Meson
 # builds writes what the CMake program writes, byte for byte, through the end-to-end tests
 # and the differential test; and under qemu's models of older x86-64 processors both
 # programs make the same choice of vector code, seen in the functions whose code qemu
@@ -42,16 +43,30 @@ printf '%s\n' "line_scan_avx2.cpp -mavx2" "line_scan_avx512.cpp -mavx512bw" | di
   fail "the instruction-set flags are not on the two vector files alone"
 echo "ok: -mavx2 and -mavx512bw on line_scan_avx2.cpp and line_scan_avx512.cpp alone"
 
-# Hardened as the CMake build hardens it.
-commands=$(ninja -C "$work/build" -t commands docsift)
-compiles=$(grep -E ' -c [^ ]*/src/[a-z0-9_]+\.cpp$' <<<"$commands")
-for flag in -fPI -fstack-protector-strong -D_FORTIFY_SOURCE=2; do
-  ! grep -vF -- " $flag" <<<"$compiles" || fail "these compiles lack $flag"
+# Hardened as the CMake build hardens it, with either compiler, in every build type: a
+# stack protector and position-independent code on every compile, checked buffers on every
+# optimised one, and a link -pie with RELRO and BIND_NOW. Read from the commands that the
+# build would run, so none of these is built.
+for compiler in g++ clang++; do
+  for build_type in release debugoptimized minsize debug; do
+    build=$work/hardening-$compiler-$build_type
+    CXX=$compiler meson setup "$build" -Dbuildtype=$build_type >"$work/log" 2>&1 ||
+      { cat "$work/log"; fail "meson setup with $compiler, $build_type failed"; }
+    commands=$(ninja -C "$build" -t commands docsift)
+    compiles=$(grep -E ' -c [^ ]*/src/[a-z0-9_]+\.cpp$' <<<"$commands")
+    [ "$(wc -l <<<"$compiles")" -ge 2 ] && grep -q '^[^ ]*'"$compiler"' ' <<<"$compiles" ||
+      fail "no compiles by $compiler found in the $build_type build"
+    flags=(-fPI -fstack-protector-strong)
+    [ $build_type = debug ] || flags+=(-D_FORTIFY_SOURCE=2)
+    for flag in "${flags[@]}"; do
+      ! grep -vF -- " $flag" <<<"$compiles" || fail "these compiles ($compiler, $build_type) lack $flag"
+    done
+    for flag in -pie -Wl,-z,relro,-z,now; do
+      grep -qF -- " $flag " <<<"$(tail -n 1 <<<"$commands") " || fail "the link ($compiler, $build_type) lacks $flag"
+    done
+  done
 done
-for flag in -pie -Wl,-z,relro,-z,now; do
-  grep -qF -- " $flag " <<<"$(tail -n 1 <<<"$commands") " || fail "the link lacks $flag"
-done
-echo "ok: every compile position-independent, with a stack protector and checked buffers; the link -pie, RELRO and BIND_NOW"
+echo "ok: with g++ and clang++, release, debugoptimized, minsize and debug: every compile position-independent, with a stack protector, and checked buffers where optimised; the link -pie, RELRO and BIND_NOW"
 
 meson_docsift=$work/build/docsift
 (cd examples && "$meson_docsift" ringbuf.h ringbuf.c demo.c) | cmp - tests/data/examples.manual
