@@ -154,7 +154,7 @@ PATH=$without_docsift meson compile -C "$build" >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "a build from the tarball without docsift failed"; }
 [ ! -e "$build/subprojects" ] || fail "docsift was built from the wrap"
 meson install -C "$build" --no-rebuild --destdir "$top/meson-dist-installed" >/dev/null
-installed=$(cd "$top/meson-dist-installed" && find . -type f)
+installed=$(cd "$top/meson-dist-installed" 2>/dev/null && find . -type f || true)
 [ "$installed" = "./usr/local/share/doc/counter/counter.txt" ] ||
   fail "the install should hold the committed manual alone, and holds: $installed"
 cmp "$top/meson-dist-installed/usr/local/share/doc/counter/counter.txt" "$here/doc/counter.txt"
