@@ -4,10 +4,28 @@
 #            changelog in Debian's form compressed by gzip -n (so that the same sources
 #            give the same package), no .comment section in the program, and lintian's
 #            overrides;
+#   .rpm     the licence in share/licenses, the manual page compressed by gzip -n;
 #   tarball  one folder with README.md, LICENSE, CHANGELOG.md, the examples and docs/ at
 #            its top, beside bin/ and share/man/;
 #   every package, the .zip too: each file and folder with its proper mode.
 set(root "${CPACK_TEMPORARY_DIRECTORY}/${CPACK_PACKAGING_INSTALL_PREFIX}")
+
+# Every time stamp in a package is the commit's, so that the same commit gives the same
+# package, whoever builds it and whenever: CPack takes SOURCE_DATE_EPOCH for them. Where the
+# builder sets it, theirs wins. The commit's time is in packaging/source-date in a tree that
+# git archive made, and in a clone git knows it.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  file(STRINGS "${CPACK_DOCSIFT_SOURCE_DIR}/packaging/source-date" commit_time LIMIT_COUNT 1)
+  if(NOT commit_time MATCHES "^[0-9]+$" AND CPACK_DOCSIFT_GIT)
+    execute_process(COMMAND "${CPACK_DOCSIFT_GIT}" -C "${CPACK_DOCSIFT_SOURCE_DIR}" log -1 --format=%ct
+                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT commit_time MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "The packages take their time stamps from docsift's commit, and these "
+      "sources have none: no git, and not a tree from git archive. Set SOURCE_DATE_EPOCH.")
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
+endif()
 set(docs "${root}/${CPACK_DOCSIFT_DOCDIR}")
 
 # The compiler's notes of its version, one per object linked in, are of no use to anyone.
@@ -15,6 +33,12 @@ if(CPACK_DOCSIFT_OBJCOPY AND NOT CPACK_GENERATOR STREQUAL "ZIP")
   execute_process(COMMAND "${CPACK_DOCSIFT_OBJCOPY}" --remove-section=.comment
                           "${root}/${CPACK_DOCSIFT_BINDIR}/docsift"
                   COMMAND_ERROR_IS_FATAL ANY)
+endif()
+# Stripping a Windows program stamps it with the time of day; copied once more, now that
+# SOURCE_DATE_EPOCH is set, it carries the commit's time instead.
+if(CPACK_DOCSIFT_OBJCOPY AND CPACK_GENERATOR STREQUAL "ZIP")
+  file(GLOB_RECURSE windows_program "${CPACK_TEMPORARY_DIRECTORY}/docsift.exe")
+  execute_process(COMMAND "${CPACK_DOCSIFT_OBJCOPY}" ${windows_program} COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
 if(CPACK_GENERATOR STREQUAL "DEB")
@@ -28,6 +52,11 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   file(COPY_FILE "${CPACK_DOCSIFT_SOURCE_DIR}/packaging/debian-changelog" "${docs}/changelog")
   execute_process(COMMAND "${CPACK_DOCSIFT_GZIP}" -9 -n "${docs}/changelog"
                           "${root}/${CPACK_DOCSIFT_MANDIR}/man1/docsift.1"
+                  COMMAND_ERROR_IS_FATAL ANY)
+elseif(CPACK_GENERATOR STREQUAL "RPM")
+  file(MAKE_DIRECTORY "${root}/share/licenses/docsift")
+  file(RENAME "${docs}/LICENSE" "${root}/share/licenses/docsift/LICENSE")
+  execute_process(COMMAND "${CPACK_DOCSIFT_GZIP}" -9 -n "${root}/${CPACK_DOCSIFT_MANDIR}/man1/docsift.1"
                   COMMAND_ERROR_IS_FATAL ANY)
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
   foreach(name README.md LICENSE CHANGELOG.md examples docs)

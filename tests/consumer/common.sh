@@ -18,12 +18,29 @@ fail() {
   exit 1
 }
 
-# docsift's sources as a release archive, named for its version, as the recipes take them.
+# docsift's sources as the release's archive, as the recipes take them: the one the target
+# dist made, where DOCSIFT_ARCHIVE names it (CI), else one of the tree as it stands here,
+# changes not committed and all. Its hash stands where the recipes say <hash>.
 version=$(sed -n 's/^set(docsift_own_version \(.*\))$/\1/p' "$repo/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
 archive="$top/docsift-$version.tar.gz"
-tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git --exclude=./.ci/zig/node_modules \
-  --transform "s,^\\.,docsift-$version," -czf "$archive" .
+if [ -n "${DOCSIFT_ARCHIVE:-}" ]; then
+  cp "$DOCSIFT_ARCHIVE" "$archive"
+else
+  tar -C "$repo" --exclude=./build --exclude=./out --exclude=./.git --exclude=./.ci/zig/node_modules \
+    --transform "s,^\\.,docsift-$version," -czf "$archive" .
+fi
+archive_hash=$(sha256sum "$archive" | cut -d' ' -f1)
+# with_hash <file>: the recipe in it given the archive's hash.
+with_hash() { sed -i "s/<hash>/$archive_hash/" "$1"; }
+# one_byte_changed <file>: the byte in its middle made another.
+one_byte_changed() {
+  local at byte
+  at=$(($(stat -c %s "$1") / 2))
+  byte=$(od -A n -t u1 -j "$at" -N 1 "$1" | tr -d ' ')
+  printf "\\$(printf %03o $(((byte + 1) % 256)))" | dd of="$1" bs=1 seek="$at" conv=notrunc status=none
+  [ "$(sha256sum "$1" | cut -d' ' -f1)" != "$archive_hash" ] || fail "the archive did not change"
+}
 
 # The recipes as the documents show them, each document's in $snippets/<name>: the README's
 # (its "Use it in your build") in readme, and each page of docs/ that holds recipes whole,
@@ -66,6 +83,7 @@ done
 project_copy() {
   rm -rf "$2"
   cp -r "$1" "$2"
+  [ ! -f "$2/CMakeLists.txt" ] || with_hash "$2/CMakeLists.txt"
   mkdir -p "$2/third_party/docsift"
   cp "$archive" "$2/third_party/"
   tar -xzf "$archive" -C "$2/third_party/docsift" --strip-components=1

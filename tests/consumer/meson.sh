@@ -31,6 +31,7 @@ meson_copy() {
   cp "$snippets/meson/files/meson.build" "$snippets/meson/files/meson_options.txt" "$src"
   mkdir -p "$src/subprojects/packagefiles"
   cp "$snippets/meson/files/subprojects/docsift.wrap" "$src/subprojects"
+  with_hash "$src/subprojects/docsift.wrap"
   cp "$archive" "$src/subprojects/packagefiles"
 }
 # setup <build folder> <PATH> [<meson setup option>...]: the project in $source set up.
@@ -109,11 +110,19 @@ grep -q 'count one step up' "$src/doc/counter.txt" || fail "the refresh did not 
 meson test -C "$build" >/dev/null
 echo "ok: a stale committed manual fails its test, and the command it prints refreshes it"
 
+echo "== Meson, docsift from the wrap, its archive with one byte changed"
+meson_copy
+one_byte_changed "$src/subprojects/packagefiles/docsift-$version.tar.gz"
+must_fail "Meson took an archive that is not the one its hash names" \
+  env PATH="$without_docsift" meson setup "$work/meson-changed-archive" "$src" -Dmanual=enabled
+log_holds "Incorrect hash for source"
+echo "ok: the archive's hash is checked: a changed byte stops setup"
+
 echo "== Meson, the wrap with an address, its archive in Meson's package cache"
 meson_copy
 # Nothing listens at that address: a download would fail. Meson must take the archive it has.
-sed -i "/^source_filename = /a source_url = http://127.0.0.1:9/docsift-$version.tar.gz\\
-source_hash = $(sha256sum "$archive" | cut -d' ' -f1)" "$src/subprojects/docsift.wrap"
+sed -i "/^source_filename = /a source_url = http://127.0.0.1:9/docsift-$version.tar.gz" \
+  "$src/subprojects/docsift.wrap"
 mkdir "$src/subprojects/packagecache"
 mv "$src/subprojects/packagefiles/docsift-$version.tar.gz" "$src/subprojects/packagecache"
 build=$work/meson-cache

@@ -205,6 +205,15 @@ for generator in "Unix Makefiles" Ninja "Ninja Multi-Config"; do
   [ -d "$src/_deps/docsift-src" ] || fail "docsift was not fetched"
 done
 
+echo "== CMake, docsift fetched from an archive with one byte changed"
+fresh_copy
+one_byte_changed "$src/third_party/docsift-$version.tar.gz"
+must_fail "FetchContent took an archive that is not the one its hash names" \
+  cmake -S "$src" -B "$work/build-changed-archive" -DDOCSIFT_FROM=fetch "${no_installed_docsift[@]}" \
+  "${fetch_beside_sources[@]}"
+log_holds "does not match expected value" "expected: '$archive_hash'"
+echo "ok: the archive's hash is checked: a changed byte stops configure"
+
 echo "== find_package: a 32-bit project finds the program; versions as SameMajorVersion says"
 mkdir -p "$work/find/docsift"
 tar -xzf "$archive" -C "$work/find/docsift" --strip-components=1

@@ -135,6 +135,7 @@ awk -v snippet="$fetch_snippet" '
     next }
   { print }' "$here/tally/CMakeLists.txt" >"$src/CMakeLists.txt"
 grep -q FetchContent_MakeAvailable "$src/CMakeLists.txt" || fail "the snippet did not go in"
+with_hash "$src/CMakeLists.txt"
 build=$work/tally-fetched
 configure -B "$build" "${no_installed_docsift[@]}" "${fetch_beside_sources[@]}"
 cmake --build "$build" >/dev/null
