@@ -41,14 +41,14 @@ if(CPACK_DOCSIFT_OBJCOPY AND CPACK_GENERATOR STREQUAL "ZIP")
   execute_process(COMMAND "${CPACK_DOCSIFT_OBJCOPY}" ${windows_program} COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$" AND NOT CPACK_DOCSIFT_GZIP)
+  message(FATAL_ERROR "the ${CPACK_GENERATOR} package needs gzip")
+endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
   file(RENAME "${docs}/LICENSE" "${docs}/copyright")
   file(MAKE_DIRECTORY "${root}/share/lintian/overrides")
   file(COPY_FILE "${CPACK_DOCSIFT_SOURCE_DIR}/packaging/lintian-overrides"
        "${root}/share/lintian/overrides/docsift")
-  if(NOT CPACK_DOCSIFT_GZIP)
-    message(FATAL_ERROR "the Debian package needs gzip")
-  endif()
   file(COPY_FILE "${CPACK_DOCSIFT_SOURCE_DIR}/packaging/debian-changelog" "${docs}/changelog")
   execute_process(COMMAND "${CPACK_DOCSIFT_GZIP}" -9 -n "${docs}/changelog"
                           "${root}/${CPACK_DOCSIFT_MANDIR}/man1/docsift.1"

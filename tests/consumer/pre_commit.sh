@@ -80,14 +80,14 @@ git -C "$library" show HEAD:doc/counter.txt | grep -q 'count one step up' || fai
 [ -z "$(git -C "$library" status --porcelain)" ] || fail "something was left out of the commit"
 echo "ok: a commit with a changed section is refused until the refreshed manual is staged"
 
-must_fail "the hook passed with no docsift on PATH" env PATH="$without_docsift" \
-  sh -c 'cd "$1" && pre-commit run --all-files' sh "$library"
+must_fail "the hook passed with no docsift on PATH" \
+  in_library env PATH="$without_docsift" pre-commit run --all-files
 log_holds "docsift-manual: docsift is not on PATH. The hook builds nothing"
 old=$top/old-docsift
 mkdir "$old"
 printf '#!/bin/sh\nprintf "\\nDOCSIFT 1.0.0: manual-section extractor\\n" >&2\nexit 1\n' >"$old/docsift"
 chmod +x "$old/docsift"
-must_fail "the hook passed with docsift 1.0.0" env PATH="$old:$without_docsift" \
-  sh -c 'cd "$1" && pre-commit run --all-files' sh "$library"
+must_fail "the hook passed with docsift 1.0.0" \
+  in_library env PATH="$old:$without_docsift" pre-commit run --all-files
 log_holds "is docsift 1.0; the hook needs 1.1 or later."
 echo "ok: with no docsift on PATH, or one older than 1.1, the hook fails and says why"

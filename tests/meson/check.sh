@@ -2,9 +2,8 @@
 # docsift's own Meson build, held against its CMake build: the two build files both name
 # every source of the program, and nothing else; the vector files alone get their
 # instruction sets' flags; every compile and the link are hardened, with g++ and clang++ in
-# each build type; the program Meson
-# builds writes what the CMake program writes, byte for byte, through the end-to-end tests
-# and the differential test; and under qemu's models of older x86-64 processors both
+# each build type; the program Meson builds writes what the CMake program writes, byte for
+# byte, through the end-to-end tests and the differential test; and under qemu's models of older x86-64 processors both
 # programs make the same choice of vector code, seen in the functions whose code qemu
 # runs: SSE2's index on Nehalem, AVX2's on Haswell.
 #
