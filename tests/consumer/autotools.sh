@@ -17,9 +17,23 @@ export PATH="$prefix/bin:$PATH"
 
 without_docsift=$(path_without_docsift)
 
+# The page's configure.ac, and its Makefile.am with the lines for a project that builds with
+# CMake too, which this one does; the README's lines are the page's.
+doc_block docs/autotools-and-make.md "# configure.ac"
+configure_ac=$block
+doc_block docs/autotools-and-make.md "# Makefile.am"
+makefile_am=$top/Makefile.am
+cp "$block" "$makefile_am"
+doc_block docs/autotools-and-make.md "# Makefile.am, in a project that builds with CMake too"
+cat "$block" >>"$makefile_am"
+doc_block README.md "# Makefile.am, the manual's lines"
+[[ "$(cat "$makefile_am")" == *"$(tail -n +2 "$block")"* ]] ||
+  fail "the README's Makefile.am lines are not in docs/autotools-and-make.md's Makefile.am"
+
 echo "== Autotools"
 fresh_copy
-cp "$snippets/autotools-and-make/files/configure.ac" "$snippets/autotools-and-make/files/Makefile.am" "$src"
+cp "$configure_ac" "$src/configure.ac"
+cp "$makefile_am" "$src/Makefile.am"
 (cd "$src" && autoreconf -i) >"$work/log" 2>&1 || { cat "$work/log"; fail "autoreconf failed"; }
 # A build folder of its own: the source folder then is "..", which configure takes though
 # the path around it holds a blank.
@@ -71,8 +85,7 @@ echo "ok: a changed source needs docsift, which the build says, and configure ta
 committed=$top/committed
 clone=$top/clone
 git init -q "$committed"
-cp -r "$here/counter.c" "$here/counter.h" "$src/counter.txt" \
-  "$snippets/autotools-and-make/files/configure.ac" "$snippets/autotools-and-make/files/Makefile.am" \
+cp -r "$here/counter.c" "$here/counter.h" "$src/counter.txt" "$src/configure.ac" "$src/Makefile.am" \
   "$src/CMakeLists.txt" "$src/doc" "$src/third_party" "$committed"
 git -C "$committed" add .
 git -C "$committed" -c user.name=test -c user.email=test@localhost commit -q -m counter
@@ -83,4 +96,22 @@ git -C "$clone" diff --quiet || fail "a build from a git checkout changed the co
 echo "ok: a build from a git checkout with the manual committed needs no docsift"
 
 must_keep_manual "$src/counter.txt" "the Autotools build went on" make -s -C "$src/_build" ../counter.txt
-echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
+echo "ok: a source renamed, one that does not open and one that cannot be read each fail the build, and the manual stays"
+
+# A project with files of its own in EXTRA_DIST keeps them in its tarball beside the CMake
+# files that the page's lines add.
+echo "== Autotools, a project with an EXTRA_DIST of its own"
+fresh_copy
+cp "$configure_ac" "$src/configure.ac"
+sed 's/^EXTRA_DIST =$/EXTRA_DIST = NOTES/' "$makefile_am" >"$src/Makefile.am"
+grep -qx 'EXTRA_DIST = NOTES' "$src/Makefile.am" || fail "the page's Makefile.am has no EXTRA_DIST = line"
+echo "The project's own notes." >"$src/NOTES"
+(cd "$src" && autoreconf -i && ./configure && make dist) >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "the project with an EXTRA_DIST of its own failed"; }
+listing=$(tar -tzf "$src/counter-1.0.tar.gz")
+for file in NOTES CMakeLists.txt doc/CMakeLists.txt doc/counter.txt third_party/docsift/CMakeLists.txt; do
+  grep -qx "counter-1.0/$file" <<<"$listing" || fail "the tarball lacks $file"
+done
+echo "ok: the project's own EXTRA_DIST and the page's lines both go into the tarball"
+
+doc_blocks_done

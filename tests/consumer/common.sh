@@ -42,41 +42,13 @@ one_byte_changed() {
   [ "$(sha256sum "$1" | cut -d' ' -f1)" != "$archive_hash" ] || fail "the archive did not change"
 }
 
-# The recipes as the documents show them, each document's in $snippets/<name>: the README's
-# (its "Use it in your build") in readme, and each page of docs/ that holds recipes whole,
-# under the page's name (cmake for docs/cmake.md). Each block is <kind>.<number>
-# (sh.<number> for commands to run), but a block that opens with a comment naming a file
-# (# configure.ac) is that file, under files/, to be built as it stands; a later block
-# whose comment names the same file and goes on after a comma (# Makefile.am, in a
-# project that ...) is added to it. A block inside a list is indented with its fence;
-# that indent is taken off.
-# snippets_of <document> <folder> [<section>]
-snippets_of() {
-  mkdir -p "$2/files/doc" "$2/files/subprojects"
-  awk -v dir="$2" -v section="${3:-}" '
-    BEGIN { inside = (section == "") }
-    section != "" && /^## / { inside = ($0 == "## " section) }
-    inside && !block && /^ *```(cmake|make|meson|autoconf|gitattributes|ini|yaml|sh)$/ {
-      indent = index($0, "`") - 1; kind = substr($0, indent + 4); count++; block = 1
-      out = dir "/" kind "." count; next }
-    block && /^ *```$/ { block = 0; next }
-    block {
-      line = substr($0, 1, indent) ~ /^ *$/ ? substr($0, indent + 1) : $0
-      if (block == 1 && match(line, /^# [A-Za-z_.\/-]+(,|$)/))
-        out = dir "/files/" substr(line, 3, RLENGTH - 2 - (substr(line, RLENGTH, 1) == ","))
-      block = 2; print line > out }' "$1"
-}
-# the_block <folder> <kind>: the one block of that kind in a document's snippets.
-the_block() {
-  local blocks=("$1/$2".*)
-  [ ${#blocks[@]} = 1 ] && [ -f "${blocks[0]}" ] || fail "not one $2 block in $1: ${blocks[*]}" >&2
-  echo "${blocks[0]}"
-}
-snippets=$top/snippets
-snippets_of "$repo/README.md" "$snippets/readme" "Use it in your build"
-for page in cmake meson autotools-and-make committed-manual; do
-  snippets_of "$repo/docs/$page.md" "$snippets/$page"
-done
+# The documents' blocks, each taken as it stands with doc_block, which holds the script to
+# its rows in tests/docs/blocks; each script ends with doc_blocks_done.
+docs_top=$repo
+doc_runner=tests/consumer/${0##*/}
+doc_blocks_dir=$top/blocks
+# shellcheck source=tests/docs/blocks.sh
+source "$repo/tests/docs/blocks.sh"
 
 # project_copy <project> <folder>: a fresh copy of a project, so that each build starts from
 # the committed files, with docsift's sources where the README's snippets look for them.
@@ -148,12 +120,19 @@ builds_nothing() {
     { cat "$work/log"; fail "a rebuild with nothing changed did work"; }
 }
 
-# must_keep_manual <manual> <what it means if it passes> <command>...: with a folder in
-# place of counter.c, and then with a source that cannot be read, the build fails, shows
-# docsift's message and leaves the last good manual as it was.
+# must_keep_manual <manual> <what it means if it passes> <command>...: with counter.c
+# renamed, the build fails, names it (docsift, the build tool or the compiler, whichever
+# comes first) and leaves the last good manual as it was; with a folder in place of
+# counter.c, and then with a source that cannot be read, the build fails, shows docsift's
+# message, and leaves the manual.
 must_keep_manual() {
   local manual=$1 meaning=$2
   shift 2
+  mv "$src/counter.c" "$src/counter-renamed.c"
+  must_fail "$meaning (a source renamed)" "$@"
+  log_matches "Could not open (.*/)?counter\.c$|counter\.c', needed by .*missing and no known rule to make it|No rule to make target '[^']*counter\.c'|counter\.c: No such file or directory"
+  cmp "$manual" "$here/doc/counter.txt" || fail "the last good manual was not kept"
+  mv "$src/counter-renamed.c" "$src/counter.c"
   rm "$src/counter.c"
   mkdir "$src/counter.c"
   must_fail "$meaning (a folder in place of a source)" "$@"

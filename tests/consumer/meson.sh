@@ -26,11 +26,20 @@ with_docsift=$prefix/bin:$PATH
 
 # The consumer project with the page's three files, and docsift's archive where the page
 # says to put it.
+doc_block docs/meson.md "# meson.build"
+page_meson_build=$block
+doc_block docs/meson.md "# meson_options.txt"
+page_meson_options=$block
+doc_block docs/meson.md "# subprojects/docsift.wrap"
+page_wrap=$block
+doc_block docs/meson.md "meson setup build"
+first_commands=$block
 meson_copy() {
   fresh_copy
-  cp "$snippets/meson/files/meson.build" "$snippets/meson/files/meson_options.txt" "$src"
+  cp "$page_meson_build" "$src/meson.build"
+  cp "$page_meson_options" "$src/meson_options.txt"
   mkdir -p "$src/subprojects/packagefiles"
-  cp "$snippets/meson/files/subprojects/docsift.wrap" "$src/subprojects"
+  cp "$page_wrap" "$src/subprojects/docsift.wrap"
   with_hash "$src/subprojects/docsift.wrap"
   cp "$archive" "$src/subprojects/packagefiles"
 }
@@ -49,7 +58,8 @@ subproject_program() { echo "$1/subprojects/docsift-$version/docsift"; }
 echo "== Meson, the README's meson.build, docsift installed"
 fresh_copy
 rm -r "$src/doc"
-cp "$snippets/readme/files/meson.build" "$src"
+doc_block README.md "# meson.build"
+cp "$block" "$src/meson.build"
 build=$work/meson-readme
 setup "$build" "$with_docsift"
 log_holds "Program docsift found: YES ($prefix/bin/docsift)"
@@ -59,17 +69,26 @@ builds_nothing "$prefix/bin/docsift" Ninja ninja -C "$build"
 PATH=$with_docsift must_keep_manual "$build/counter.txt" "Meson went on" meson compile -C "$build"
 echo "ok: the manual as expected; nothing runs when nothing changed; a source that does not open or cannot be read fails the build, and the manual stays"
 
-echo "== Meson, the page's project, docsift installed: its first commands, with no committed manual yet"
-meson_copy
-rm "$src/doc/counter.txt"
-first_commands=$(the_block "$snippets/meson" sh)
-(cd "$src" && PATH=$with_docsift sh -e "$first_commands") >"$work/log" 2>&1 ||
-  { cat "$work/log"; fail "the first commands of docs/meson.md failed"; }
-! grep -E 'WARNING|DEPRECATION' "$work/log" || fail "meson setup warned"
-log_holds "Program docsift found: YES ($prefix/bin/docsift)" "counter-manual-is-current"
-cmp "$src/doc/counter.txt" "$here/doc/counter.txt" || fail "the committed manual was not made"
-cmp "$src/build/counter.txt" "$here/doc/counter.txt"
-echo "ok: the page's first commands make the committed manual, build, and pass its test"
+# A new project: no doc/ folder yet, and so no committed manual.
+for found in installed "from the wrap alone"; do
+  echo "== Meson, the page's project, new, docsift $found: its first commands"
+  meson_copy
+  rm -r "$src/doc"
+  path=$with_docsift
+  [ "$found" = installed ] || path=$without_docsift
+  (cd "$src" && PATH=$path sh -e "$first_commands") >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "the first commands of docs/meson.md failed, docsift $found"; }
+  ! grep -E 'WARNING|DEPRECATION' "$work/log" || fail "meson setup warned"
+  if [ "$found" = installed ]; then
+    log_holds "Program docsift found: YES ($prefix/bin/docsift)"
+  else
+    log_holds "Program docsift found: YES (overridden)"
+  fi
+  log_holds "counter-manual-is-current"
+  cmp "$src/doc/counter.txt" "$here/doc/counter.txt" || fail "the committed manual was not made"
+  cmp "$src/build/counter.txt" "$here/doc/counter.txt"
+  echo "ok: the page's first commands make the committed manual, build, and pass its test"
+done
 
 echo "== Meson, docsift from the wrap, offline, none on PATH"
 build=$work/meson-wrap
@@ -168,3 +187,5 @@ installed=$(cd "$top/meson-dist-installed" 2>/dev/null && find . -type f || true
   fail "the install should hold the committed manual alone, and holds: $installed"
 cmp "$top/meson-dist-installed/usr/local/share/doc/counter/counter.txt" "$here/doc/counter.txt"
 echo "ok: meson dist passes, and a build from its tarball needs no docsift, and installs the committed manual"
+
+doc_blocks_done

@@ -20,27 +20,18 @@ repo=$(cd "$here/../.." && pwd)
 # shellcheck source=tests/consumer/common.sh
 source "$here/common.sh"
 
-# The documents' recipes, each found word for word where it is built: the CMake page's
-# snippets in this project's CMake files, the README's make rule and Makefile.am lines in
-# the Autotools and make page's files; and every whole file and command that the scripts
-# build and run as they stand.
+# The page's FetchContent block is the one this project builds when DOCSIFT_FROM is fetch,
+# and the README's make recipe is the page's.
 project_text=$(cat "$here/CMakeLists.txt" "$here/doc/CMakeLists.txt" | sed 's/^ *//')
-ls "$snippets/cmake/cmake".* >/dev/null 2>&1 || fail "no CMake snippet found in docs/cmake.md"
-for snippet in "$snippets/cmake/cmake".*; do
-  [[ "$project_text" == *"$(sed 's/^ *//' "$snippet")"* ]] ||
-    { cat "$snippet"; fail "docs/cmake.md's snippet is not in tests/consumer"; }
-done
-cmp -s "$snippets/readme/files/Makefile" "$snippets/autotools-and-make/files/Makefile" ||
+doc_block docs/cmake.md "include(FetchContent)"
+[[ "$project_text" == *"$(sed 's/^ *//' "$block")"* ]] ||
+  { cat "$block"; fail "docs/cmake.md's FetchContent block is not in tests/consumer/CMakeLists.txt"; }
+doc_block README.md "# Makefile"
+readme_makefile=$block
+doc_block docs/autotools-and-make.md "# Makefile"
+cmp -s "$readme_makefile" "$block" ||
   fail "the README's make recipe is not the one in docs/autotools-and-make.md"
-[[ "$(cat "$snippets/autotools-and-make/files/Makefile.am")" == *"$(tail -n +2 "$snippets/readme/files/Makefile.am")"* ]] ||
-  fail "the README's Makefile.am lines are not in docs/autotools-and-make.md's Makefile.am"
-for file in readme/files/CMakeLists.txt readme/files/meson.build readme/files/Makefile \
-  cmake/files/CMakeLists.txt cmake/files/doc/CMakeLists.txt committed-manual/files/.gitattributes \
-  meson/files/meson.build meson/files/meson_options.txt meson/files/subprojects/docsift.wrap \
-  autotools-and-make/files/configure.ac autotools-and-make/files/Makefile.am; do
-  [ -f "$snippets/$file" ] || fail "no block in the documents is $file"
-done
-echo "ok: the documents' CMake, make and Autotools snippets are the ones built here, and every whole file is there"
+echo "ok: docs/cmake.md's FetchContent block is the one built here, and the README's make recipe is the page's"
 
 # The characters that break quoting, each in a path quoted as the refresh command quotes
 # the build folder: the shell must give the path back as it was.
@@ -156,7 +147,9 @@ consumer_with_cmake() {
 echo "== CMake, the README's project as it stands, docsift installed"
 readme_project=$top/readme-cmake
 mkdir "$readme_project"
-cp "$here/counter.h" "$here/counter.c" "$snippets/readme/files/CMakeLists.txt" "$readme_project"
+cp "$here/counter.h" "$here/counter.c" "$readme_project"
+doc_block README.md "# CMakeLists.txt"
+cp "$block" "$readme_project/CMakeLists.txt"
 # As the README says to, from the project's top; docsift where the installed one is.
 (cd "$readme_project" && export CMAKE_PREFIX_PATH=$prefix && cmake -B build &&
   cmake --build build && cmake --install build --prefix ../readme-cmake-installed) \
@@ -171,12 +164,15 @@ echo "== CMake, the whole project of docs/cmake.md as it stands, its committed m
 fresh_copy
 docs_project=$top/docs-project
 mkdir -p "$docs_project/doc"
-cp "$here/counter.h" "$here/counter.c" "$snippets/cmake/files/CMakeLists.txt" "$docs_project"
-cp "$snippets/cmake/files/doc/CMakeLists.txt" "$docs_project/doc"
+cp "$here/counter.h" "$here/counter.c" "$docs_project"
+doc_block docs/cmake.md "# CMakeLists.txt"
+cp "$block" "$docs_project/CMakeLists.txt"
+doc_block docs/cmake.md "# doc/CMakeLists.txt"
+cp "$block" "$docs_project/doc/CMakeLists.txt"
 cp -r "$src/third_party" "$docs_project"
 # The page's first commands, from the project's top, with no committed manual yet.
-first_commands=$(the_block "$snippets/cmake" sh)
-(cd "$docs_project" && sh -e "$first_commands" && cmake --install build --prefix ../docs-installed) \
+doc_block docs/cmake.md "cmake -B build"
+(cd "$docs_project" && sh -e "$block" && cmake --install build --prefix ../docs-installed) \
   >"$work/log" 2>&1 || { cat "$work/log"; fail "the first commands of docs/cmake.md failed"; }
 log_holds "counter_manual_is_current" "100% tests passed, 0 tests failed out of 1"
 cmp "$docs_project/doc/counter.txt" "$here/doc/counter.txt" || fail "the committed manual was not made"
@@ -184,17 +180,43 @@ cmp "$docs_project/build/doc/counter.txt" "$here/doc/counter.txt"
 cmp "$top/docs-installed/share/doc/counter/counter.txt" "$here/doc/counter.txt"
 echo "ok: the page's first commands make the committed manual, build, and pass its test from the top; the manual installs"
 
+# The page's example of a stale manual's message, word for word, but for the project's path.
+doc_block docs/cmake.md "The committed manual is not what the sources give."
+sed -i 's/count one up/counts one up/' "$docs_project/counter.c"
+must_fail "the committed manual passed for current after a section changed" \
+  ctest --test-dir "$docs_project/build" --output-on-failure
+sed "s|/home/me/counter|$docs_project|" "$block" >"$work/shown"
+grep -A "$(($(wc -l <"$block") - 1))" '^  The committed manual is not what the sources give\.$' "$work/log" |
+  sed 's/^  //' | diff "$work/shown" - || fail "docs/cmake.md shows another message than the test prints"
+sed -i 's/counts one up/count one up/' "$docs_project/counter.c"
+echo "ok: a stale committed manual fails its test with the message docs/cmake.md shows"
+
 # The manual's spaces are whitespace errors to git's checks, but for the page's line in
 # .gitattributes.
 git init -q "$docs_project"
 git -C "$docs_project" add doc/counter.txt
 must_fail "git diff --check passed a manual with no .gitattributes: the check below shows nothing" \
   git -C "$docs_project" diff --cached --check
-cp "$snippets/committed-manual/files/.gitattributes" "$docs_project"
+doc_block docs/committed-manual.md "# .gitattributes"
+cp "$block" "$docs_project/.gitattributes"
 git -C "$docs_project" add .gitattributes
 git -C "$docs_project" diff --cached --check >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "git diff --check refused the committed manual"; }
 echo "ok: with the page's .gitattributes, git diff --check passes the committed manual"
+
+# docsift's own files committed into a project, as the add_subdirectory route has them:
+# its .gitattributes says which keep their spaces.
+vendored=$top/vendored
+mkdir -p "$vendored/third_party/docsift"
+tar -xzf "$archive" -C "$vendored/third_party/docsift" --strip-components=1
+git init -q "$vendored"
+git -C "$vendored" add .
+git -C "$vendored" diff --cached --check >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "git diff --check refused docsift's files committed into a project"; }
+git -C "$vendored" rm -qf third_party/docsift/.gitattributes
+must_fail "git diff --check passed docsift's files without their .gitattributes: the check above shows nothing" \
+  git -C "$vendored" diff --cached --check
+echo "ok: docsift's files, committed into another project, pass git diff --check"
 
 # Ninja Multi-Config as the one generator of several configurations in one build folder
 # here, as Visual Studio and Xcode are: ctest runs without -C all the same.
@@ -249,6 +271,22 @@ for from in package subdirectory; do
 done
 echo "ok: docsift found from a 32-bit project, 1.1 and 1.0.0 accepted, 0.9, 1.2 and 2.0 refused, installed and as a subfolder"
 
+echo "== the run script, with a docsift that a signal ends after it wrote part of a manual"
+killed=$top/killed-docsift
+printf '#!/bin/sh\nprintf "     Function: reset\\n"\nkill -%s $$\n' KILL >"$killed"
+chmod +x "$killed"
+touch "$work/a.c"
+must_fail "a docsift killed by a signal passed for a manual made" \
+  cmake -DDOCSIFT="$killed" -DOUTPUT="$work/killed.txt" -P "$prefix/lib/cmake/docsift/docsiftRun.cmake" -- "$work/a.c"
+log_holds "docsift did not finish"
+[ ! -e "$work/killed.txt" ] && [ ! -e "$work/killed.txt.partial" ] || fail "the partial manual was kept"
+printf '     Function: reset\n' >"$work/killed-committed.txt"
+must_fail "a docsift killed by a signal passed a committed manual of what it wrote for current" \
+  cmake -DDOCSIFT="$killed" -DCOMMITTED="$work/killed-committed.txt" -DREFRESH=none \
+  -P "$prefix/lib/cmake/docsift/docsiftRun.cmake" -- "$work/a.c"
+log_holds "docsift did not finish"
+echo "ok: a docsift that a signal ends fails the run script, which keeps none of what it wrote"
+
 echo "== docsift_add_manual called wrongly"
 mkdir "$work/wrong"
 touch "$work/wrong/a.c"
@@ -283,9 +321,11 @@ export PATH="$prefix/bin:$PATH"
 
 echo "== make, the README's Makefile as it stands"
 fresh_copy
-cp "$snippets/readme/files/Makefile" "$src"
+cp "$readme_makefile" "$src/Makefile"
 make -s -C "$src"
 cmp "$src/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
 must_keep_manual "$src/counter.txt" "make went on" make -s -C "$src"
 echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
+
+doc_blocks_done

@@ -128,8 +128,8 @@ echo "ok: with the host's CMAKE_INSTALL_BINDIR, LIBDIR, DATAROOTDIR and MANDIR, 
 
 echo "== tally, docsift brought in by docs/cmake.md's FetchContent snippet in place of add_subdirectory"
 project_copy "$here/tally" "$src"
-fetch_snippet=$(grep -l FetchContent_Declare "$snippets"/cmake/cmake.*)
-awk -v snippet="$fetch_snippet" '
+doc_block docs/cmake.md "include(FetchContent)"
+awk -v snippet="$block" '
   /^  add_subdirectory\(third_party\/docsift\)$/ {
     while ((getline line < snippet) > 0) print "  " line
     next }
@@ -158,3 +158,5 @@ for toolchain in native aarch64-linux-gnu; do
   cmp "$build/doc/tally.txt" "$here/tally/doc/tally.txt"
 done
 echo "ok: with policies older than CMake 3.3, docsift fetched, Ninja: no warning, natively or cross-built, and the manual"
+
+doc_blocks_done

@@ -18,6 +18,11 @@ fail() {
   echo "FAILED: $*"
   exit 1
 }
+docs_top=$repo
+doc_runner=tests/meson/check.sh
+doc_blocks_dir=$work/blocks
+# shellcheck source=tests/docs/blocks.sh
+source "$repo/tests/docs/blocks.sh"
 
 cd "$repo"
 ls src/*.cpp >"$work/sources"
@@ -28,10 +33,18 @@ for file in CMakeLists.txt meson.build; do
 done
 echo "ok: CMakeLists.txt and meson.build both name every source of the program, and nothing else"
 
-meson setup "$work/build" >"$work/log" 2>&1 || { cat "$work/log"; fail "meson setup failed"; }
-meson compile -C "$work/build" >"$work/log" 2>&1 || { cat "$work/log"; fail "the Meson build failed"; }
+# The build as docs/building.md gives it, from the top of the tree, each line as it stands:
+# the build in build/meson, then the examples' manual. A build folder of that name left
+# from before would stop meson setup, so it goes first.
+doc_block docs/building.md "meson setup build/meson && meson compile -C build/meson"
+[ "$(wc -l <"$block")" = 2 ] || fail "docs/building.md's Meson block is not two lines"
+rm -rf build/meson
+sed -n 1p "$block" | bash -e >"$work/log" 2>&1 || { cat "$work/log"; fail "the Meson build of docs/building.md failed"; }
+sed -n 2p "$block" | bash -e | cmp - tests/data/examples.manual ||
+  fail "the Meson program of docs/building.md did not write the examples' manual"
+echo "ok: docs/building.md's Meson build makes a program that writes the examples' manual"
 # Each compile command's source, and the instruction-set flags it holds.
-python3 - "$work/build/compile_commands.json" >"$work/flags" <<'END'
+python3 - build/meson/compile_commands.json >"$work/flags" <<'END'
 import json, re, sys
 for entry in json.load(open(sys.argv[1])):
     flags = re.findall(r"-mavx\w*|/arch:\w+", entry["command"])
@@ -67,7 +80,7 @@ for compiler in g++ clang++; do
 done
 echo "ok: with g++ and clang++, release, debugoptimized, minsize and debug: every compile position-independent, with a stack protector, and checked buffers where optimised; the link -pie, RELRO and BIND_NOW"
 
-meson_docsift=$work/build/docsift
+meson_docsift=$repo/build/meson/docsift
 (cd examples && "$meson_docsift" ringbuf.h ringbuf.c demo.c) | cmp - tests/data/examples.manual
 for test in cli_test fault_test hostile_input_test differential_test; do
   DOCSIFT_TEST_BINARY=$meson_docsift "$cmake_build/tests/$test" --gtest_brief=1 \
@@ -89,3 +102,5 @@ for model in "Nehalem sse2" "Haswell,-pcid,-x2apic,-tsc-deadline,-hle,-invpcid,-
   done
 done
 echo "ok: on Nehalem and Haswell, the Meson program chooses as the CMake program does: SSE2, AVX2"
+
+doc_blocks_done
