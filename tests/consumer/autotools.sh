@@ -3,8 +3,9 @@
 # for word, in the consumer project, which builds with CMake too: autoreconf, a build in a folder of its
 # own, make distcheck; a build from the tarball with no docsift, which needs none until a
 # source changes, and then says so; DOCSIFT given to configure; the tarball built with
-# CMake as well; a build from a git checkout with the manual committed and no docsift; and
-# a source that does not open, which fails the build and keeps the last good manual.
+# CMake as well; a build from a git checkout with the manual committed and no docsift; a
+# source renamed and one that does not open, which fail the build and keep the last good
+# manual; and a project with an EXTRA_DIST of its own, which the page's lines add to.
 #
 #   tests/consumer/autotools.sh PREFIX
 set -euo pipefail

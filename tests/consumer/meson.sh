@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Meson recipes word for word: the README's meson.build with docsift installed under
-# PREFIX (the manual made, a source that does not open failing the build and keeping the last
-# good manual, a build with nothing changed doing nothing); and docs/meson.md's meson.build,
-# meson_options.txt and wrap, in the consumer project: its first commands, with docsift
-# installed and no committed manual yet, which make it; from the wrap, offline, with no
+# PREFIX (the manual made, a source renamed or that does not open failing the build and
+# keeping the last good manual, a build with nothing changed doing nothing); and
+# docs/meson.md's meson.build, meson_options.txt and wrap, in the consumer project: its
+# first commands in a new project, with no doc/ folder yet, docsift installed and docsift
+# from the wrap alone, which make the committed manual; from the wrap, offline, with no
 # docsift on PATH (where docsift must build nothing but its program, install nothing, and
 # the committed manual's test fail when stale and pass after the refresh it prints; a build
 # with nothing changed do nothing, an edited section remake the manual, and a source that
@@ -67,7 +68,7 @@ PATH=$with_docsift meson compile -C "$build" >/dev/null
 cmp "$build/counter.txt" "$here/doc/counter.txt"
 builds_nothing "$prefix/bin/docsift" Ninja ninja -C "$build"
 PATH=$with_docsift must_keep_manual "$build/counter.txt" "Meson went on" meson compile -C "$build"
-echo "ok: the manual as expected; nothing runs when nothing changed; a source that does not open or cannot be read fails the build, and the manual stays"
+echo "ok: the manual as expected; nothing runs when nothing changed; a source renamed, one that does not open and one that cannot be read each fail the build, and the manual stays"
 
 # A new project: no doc/ folder yet, and so no committed manual.
 for found in installed "from the wrap alone"; do
@@ -114,7 +115,7 @@ echo "ok: a build with nothing changed does nothing"
 must_keep_manual "$build/counter.txt" "Meson went on" meson compile -C "$build" counter-manual
 rm "$src/counter.c"
 cp "$here/counter.c" "$src/counter.c"
-echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
+echo "ok: a source renamed, one that does not open and one that cannot be read each fail the build, and the manual stays"
 
 sed -i 's/count one up/count one step up/' "$src/counter.c"
 meson compile -C "$build" >/dev/null

@@ -3,14 +3,16 @@
 # installed under PREFIX and found with find_package, added with add_subdirectory, fetched
 # with FetchContent (and, where one is installed, that one preferred), each with the
 # Makefile, Ninja and Ninja Multi-Config generators; then with plain make.
-# Checks that the README's snippets are the ones built here; that the manual is right and
-# installs; that a rebuild with nothing changed does not run docsift, nor does a switch
-# between configurations, and one that changes no section leaves the manual alone, time
-# stamp and all; that a stale and a missing committed copy each fail their test with a
-# command that, pasted, mends them; that a failed extraction fails the build and leaves no
-# manual (make: the last good one); and that docsift brought into the build adds nothing
-# else to it. meson.sh, autotools.sh, tally.sh, superproject.sh, enable_testing.sh and
-# cross.sh build other projects and routes.
+# Checks that the README's and docs/cmake.md's blocks are the ones built here; that the
+# manual is right and installs; that a rebuild with nothing changed does not run docsift,
+# nor does a switch between configurations, and one that changes no section leaves the
+# manual alone, time stamp and all; that a stale and a missing committed copy each fail
+# their test with a command that, pasted, mends them, in the message the page shows; that
+# a failed extraction, a source renamed and one that does not open fail the build and leave
+# no manual (make: the last good one), as does a docsift that a signal ends; that docsift
+# brought into the build adds nothing else to it; and that docsift's own files committed
+# into a project pass git diff --check. meson.sh, autotools.sh, tally.sh, superproject.sh,
+# enable_testing.sh and cross.sh build other projects and routes.
 #
 #   tests/consumer/run.sh PREFIX
 set -euo pipefail
@@ -158,7 +160,7 @@ cmp "$readme_project/build/counter.txt" "$here/doc/counter.txt"
 cmp "$top/readme-cmake-installed/share/doc/counter/counter.txt" "$here/doc/counter.txt"
 src=$readme_project must_keep_manual "$readme_project/build/counter.txt" "the README's CMake build went on" \
   cmake --build "$readme_project/build" --target counter_manual
-echo "ok: the README's CMake project makes its manual and installs it; a source that does not open fails the build, and the manual stays"
+echo "ok: the README's CMake project makes its manual and installs it; a source renamed, one that does not open and one that cannot be read each fail the build, and the manual stays"
 
 echo "== CMake, the whole project of docs/cmake.md as it stands, its committed manual made the first time"
 fresh_copy
@@ -326,6 +328,6 @@ make -s -C "$src"
 cmp "$src/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
 must_keep_manual "$src/counter.txt" "make went on" make -s -C "$src"
-echo "ok: a source that does not open or cannot be read fails the build, and the manual stays"
+echo "ok: a source renamed, one that does not open and one that cannot be read each fail the build, and the manual stays"
 
 doc_blocks_done
