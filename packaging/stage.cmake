@@ -28,6 +28,17 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 set(docs "${root}/${CPACK_DOCSIFT_DOCDIR}")
 
+# The tarball and the .zip name each file's owner, which CPack takes from whoever runs it:
+# made by anyone but root they would carry that user, and differ from everyone else's.
+if(CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$" AND CMAKE_HOST_UNIX)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE builder OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT builder STREQUAL "0")
+    message(FATAL_ERROR "The ${CPACK_GENERATOR} package names each file's owner, and CPack takes "
+      "the builder's: make it as root or under fakeroot (fakeroot cpack), so that its files are "
+      "root's, the same bytes whoever builds it.")
+  endif()
+endif()
+
 # The compiler's notes of its version, one per object linked in, are of no use to anyone.
 if(CPACK_DOCSIFT_OBJCOPY AND NOT CPACK_GENERATOR STREQUAL "ZIP")
   execute_process(COMMAND "${CPACK_DOCSIFT_OBJCOPY}" --remove-section=.comment
