@@ -1,0 +1,192 @@
+# Shared by the steps in .ci/steps/, each of which sources it first: the shell's settings,
+# the checks that several steps make, and what several steps need built, each made once
+# and taken as it is when it is there already, so that any step runs alone on a fresh
+# clone, once .ci/run has installed the packages.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+version=$(sed -n 's/^set(docsift_own_version \(.*\))$/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "no version in CMakeLists.txt"; exit 1; }
+
+step() { printf '\n== %s\n' "$*"; }
+
+# The documents' blocks, for a step that runs some: tests/docs/blocks names the step's file.
+doc_blocks_begin() {
+  docs_top=$PWD
+  doc_runner=.ci/steps/$(basename "$0")
+  doc_blocks_dir=$(mktemp -d)
+  # shellcheck source=tests/docs/blocks.sh
+  source tests/docs/blocks.sh
+}
+
+# --- What the steps need, made where it is not there yet.
+
+# built <preset>: configured and built (a build that is done already does nothing).
+built() { cmake --preset "$1" && cmake --build --preset "$1"; }
+# configured <preset> [<option>...]: configured, where it is not yet.
+configured() {
+  local preset=$1
+  shift
+  [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" "$@"
+}
+# The cross builds and the build with GoogleTest from its sources, as their steps make them.
+cross_options=(-DFETCHCONTENT_SOURCE_DIR_GOOGLETEST=/usr/src/googletest)
+fetched_googletest_options=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "${cross_options[@]}")
+configured_fetched_googletest() {
+  [ -f build/fetched/build.ninja ] || cmake --preset test -B build/fetched "${fetched_googletest_options[@]}"
+}
+
+# docsift installed under a prefix of its own, for the recipes' tests (an install copies
+# only what changed).
+prefix=$PWD/build/ci-prefix
+installed_prefix() {
+  built release
+  cmake --install build/release --prefix "$prefix"
+}
+
+# The release's artefacts, each made from the build as it stands (git archive and cpack take
+# seconds) and gathered in build/releases; the Arch package, which builds and tests docsift
+# again, is made once for each source archive.
+mkdir -p build/releases
+archive=build/release/docsift-$version.tar.gz
+release_archive() {
+  built release
+  cmake --build --preset release --target dist
+  cp "$archive" build/releases/
+  # The recipes' tests take it.
+  export DOCSIFT_ARCHIVE=$PWD/$archive
+}
+deb_package() {
+  built release
+  (cd build/release && cpack)
+  cp build/release/docsift_*_amd64.deb build/releases/
+}
+rpm_package=build/release/docsift-$version-1.x86_64.rpm
+rpm_package() {
+  built release
+  (cd build/release && cpack -G RPM)
+  cp "$rpm_package" build/releases/
+}
+static_tarball=build/release-static/docsift-$version-linux-x86_64-static.tar.gz
+static_tarball() {
+  built release-static
+  (cd build/release-static && fakeroot cpack)
+  cp "$static_tarball" build/releases/
+}
+windows_zip=build/windows/docsift-$version-windows-x86_64.zip
+windows_zip() {
+  built windows
+  (cd build/windows && fakeroot cpack)
+  cp "$windows_zip" build/releases/
+}
+# The Arch package as docs/releasing.md makes it: in /tmp/docsift-arch, with the packager and
+# the commit's time given, as an unprivileged user, its tests run by check().
+arch_build=/tmp/docsift-arch
+arch_package=build/releases/docsift-$version-1-x86_64.pkg.tar.zst
+arch_package() {
+  release_archive
+  local made_from=build/releases/.arch-package-from
+  if [ -f "$arch_package" ] && [ "$(cat "$made_from" 2>/dev/null)" = "$(sha256sum <"$archive")" ]; then
+    return 0
+  fi
+  id docsift-builder >/dev/null 2>&1 || $sudo useradd --create-home docsift-builder
+  $sudo rm -rf "$arch_build"
+  mkdir "$arch_build"
+  cp "$archive" build/release/PKGBUILD "$arch_build"
+  $sudo chown -R docsift-builder "$arch_build"
+  # Where pacman keeps what it knows, for the .BUILDINFO's list of installed packages: none.
+  $sudo mkdir -p /var/lib/pacman
+  local commit_time
+  commit_time=$(git log -1 --format=%ct)
+  (cd "$arch_build" && $sudo runuser -u docsift-builder -- env SOURCE_DATE_EPOCH="$commit_time" \
+    PACKAGER='docsift developers <maintainers@users.noreply.c-seed-3ffa1b5d.example>' PKGEXT=.pkg.tar.zst \
+    makepkg --nodeps --noconfirm) >build/makepkg.log 2>&1 || { cat build/makepkg.log; return 1; }
+  grep -q '^==> Starting check()' build/makepkg.log && grep -q '^100% tests passed' build/makepkg.log ||
+    { cat build/makepkg.log; echo "makepkg ran no tests"; return 1; }
+  cp "$arch_build/docsift-$version-1-x86_64.pkg.tar.zst" build/releases/
+  sha256sum <"$archive" >"$made_from"
+  $sudo rm -rf "$arch_build"
+}
+
+# --- Checks that several steps make.
+
+# holds <package> <files, one a line>: the package's listing on standard input, one path a
+# line with its top folder taken off and folders left out, is exactly these files.
+holds() {
+  local listed
+  listed=$(grep -v '/$' | sort)
+  [ "$listed" = "$(sort <<<"$2")" ] ||
+    { printf '%s holds:\n%s\nand should hold:\n%s\n' "$1" "$listed" "$(sort <<<"$2")"; return 1; }
+}
+
+# The documents every package holds: the repository's docs/ and examples/; and the CMake
+# package.
+documents=$(git ls-files docs examples)
+cmake_package="lib/cmake/docsift/docsiftConfig.cmake
+lib/cmake/docsift/docsiftConfigVersion.cmake
+lib/cmake/docsift/docsiftManual.cmake
+lib/cmake/docsift/docsiftRun.cmake
+lib/cmake/docsift/docsiftTargets-release.cmake
+lib/cmake/docsift/docsiftTargets.cmake"
+
+# The files of a package, one a line, folders left out, the leading / or ./ taken off,
+# with the names a Debian package gives them: its licence is copyright, and what only a
+# Debian package has (its own changelog, lintian's overrides) is left out. So the
+# packages of each system can be held against one another.
+as_the_debs_files() {
+  sed -E 's,^\.?/,,; s,^usr/share/licenses/docsift/LICENSE$,usr/share/doc/docsift/copyright,' |
+    grep -vxE 'usr/share/doc/docsift/changelog\.gz|usr/share/lintian/overrides/docsift' | sort
+}
+debs_files() {
+  dpkg-deb -c build/release/docsift_*_amd64.deb | awk '$1 !~ /^d/ { print $NF }' | as_the_debs_files
+}
+
+# guards_own_stack <objdump> <unstripped program>: docsift's own functions check their
+# stack, as -fstack-protector-strong has them do. The symbol alone proves nothing: the C and
+# C++ runtimes linked in call it too. Plain -fstack-protector guards only functions that
+# keep a character array; the strong form guards extract_sections too, which keeps none.
+guards_own_stack() {
+  local guarded
+  guarded=$("$1" -d -C --no-show-raw-insn "$2" |
+    awk '/^[0-9a-f]+ <.*>:$/ { function_name = $0 }
+         /call.*<__stack_chk_fail(@plt)?>/ && function_name ~ /docsift::extract_sections\(/ {
+           print function_name }')
+  [ -n "$guarded" ] ||
+    { echo "docsift::extract_sections in $2 does not check its stack (-fstack-protector-strong)"; return 1; }
+}
+
+# holds_neon <objdump> <program>: docsift's NEON index is in the program: its compares and
+# table lookups on 16 bytes. Read whole first: grep -q on a pipe would stop the writer
+# early. Mach-O disassembly puts the arrangement on the instruction: cmeq.16b v0, v1, v2.
+holds_neon() {
+  local disassembly instruction
+  disassembly=$("$1" -d "$2")
+  for instruction in cmeq tbl; do
+    grep -qE "$instruction(\.16b\s+v[0-9]+|\s+v[0-9]+\.16b)" <<<"$disassembly" ||
+      { echo "no NEON $instruction on 16 bytes in $2"; return 1; }
+  done
+}
+
+# hardened_elf <packaged program> <the unstripped program it came from>: position-independent,
+# relocations read-only once bound, all bound at start, and its stack checked.
+hardened_elf() {
+  local headers
+  headers=$(readelf -hldW "$1")
+  grep -qE 'Type: +DYN' <<<"$headers"
+  grep -q GNU_RELRO <<<"$headers"
+  grep -q BIND_NOW <<<"$headers"
+  guards_own_stack objdump "$2"
+}
+
+# Folders and the program 0755, every other file 0644, in a listing of ls -l's shape.
+modes_right() {
+  awk '{ mode = $1; name = $NF }
+    mode ~ /^d/ { if (mode != "drwxr-xr-x") wrong = wrong "\n  " mode " " name; next }
+    name ~ /(^|\/)(bin\/docsift|docsift\.exe)$/ {
+      if (mode != "-rwxr-xr-x") wrong = wrong "\n  " mode " " name; next }
+    mode != "-rw-r--r--" { wrong = wrong "\n  " mode " " name }
+    END { if (wrong != "") { print "wrong modes in " what ":" wrong; exit 1 } }' what="$1"
+}
