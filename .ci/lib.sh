@@ -47,9 +47,8 @@ installed_prefix() {
   cmake --install build/release --prefix "$prefix"
 }
 
-# The release's artefacts, each made from the build as it stands (git archive and cpack take
-# seconds) and gathered in build/releases; the Arch package, which builds and tests docsift
-# again, is made once for each source archive.
+# The release's artefacts, gathered in build/releases: the source archive made each time (it
+# takes a second), each package again where the tree or the program it holds is newer.
 mkdir -p build/releases
 archive=build/release/docsift-$version.tar.gz
 release_archive() {
@@ -59,28 +58,39 @@ release_archive() {
   # The recipes' tests take it.
   export DOCSIFT_ARCHIVE=$PWD/$archive
 }
+# package <file> <program> <folder> <command>...: the package made by the command, run in the
+# build folder, unless it was made after the program it holds and every file of the tree,
+# when making it again would give the same bytes; then gathered. A stamp beside it keeps
+# when it was made: CPack gives the package itself the commit's time.
+package() {
+  local file=$1 program=$2 folder=$3 stamp=$1.made
+  shift 3
+  if ! { [ -f "$file" ] && [ -f "$stamp" ] && [ ! "$program" -nt "$stamp" ] &&
+    [ -z "$(git ls-files -z | find -files0-from - -newer "$stamp" -print -quit 2>/dev/null)" ]; }; then
+    (cd "$folder" && "$@")
+    touch "$stamp"
+  fi
+  cp "$file" build/releases/
+}
+deb_package=build/release/docsift_${version}_amd64.deb
 deb_package() {
   built release
-  (cd build/release && cpack)
-  cp build/release/docsift_*_amd64.deb build/releases/
+  package "$deb_package" build/release/docsift build/release cpack
 }
 rpm_package=build/release/docsift-$version-1.x86_64.rpm
 rpm_package() {
   built release
-  (cd build/release && cpack -G RPM)
-  cp "$rpm_package" build/releases/
+  package "$rpm_package" build/release/docsift build/release cpack -G RPM
 }
 static_tarball=build/release-static/docsift-$version-linux-x86_64-static.tar.gz
 static_tarball() {
   built release-static
-  (cd build/release-static && fakeroot cpack)
-  cp "$static_tarball" build/releases/
+  package "$static_tarball" build/release-static/docsift build/release-static fakeroot cpack
 }
 windows_zip=build/windows/docsift-$version-windows-x86_64.zip
 windows_zip() {
   built windows
-  (cd build/windows && fakeroot cpack)
-  cp "$windows_zip" build/releases/
+  package "$windows_zip" build/windows/docsift.exe build/windows fakeroot cpack
 }
 # The Arch package as docs/releasing.md makes it: in /tmp/docsift-arch, with the packager and
 # the commit's time given, as an unprivileged user, its tests run by check().
