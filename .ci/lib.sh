@@ -1,7 +1,7 @@
 # Shared by the steps in .ci/steps/, each of which sources it first: the shell's settings,
-# the checks that several steps make, and what several steps need built, each made once
-# and taken as it is when it is there already, so that any step runs alone on a fresh
-# clone, once .ci/run has installed the packages.
+# the checks that several steps make, and what several steps need built, made where it is
+# missing or older than what it is made from and otherwise taken as it is, so that any step
+# runs alone on a fresh clone, once .ci/run has installed the packages.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -22,7 +22,7 @@ doc_blocks_begin() {
   source tests/docs/blocks.sh
 }
 
-# --- What the steps need, made where it is not there yet.
+# --- What the steps need.
 
 # built <preset>: configured and built (a build that is done already does nothing).
 built() { cmake --preset "$1" && cmake --build --preset "$1"; }
