@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "text_input.hpp"
 #include "text_output.hpp"
 
@@ -13,6 +16,13 @@ void reserve_standard_streams();
 // Opens the named file for reading: its descriptor, or -1 where it does not open or is a
 // directory. On Windows the name is WTF-8, the form source_names() gives.
 int open_source_file(const char* name);
+
+// The size of the file open on `descriptor` where it is a regular file; nothing for a pipe,
+// a terminal, a device.
+std::optional<std::uint64_t> regular_file_size(int descriptor);
+
+// How many processors this process may run on: at least 1.
+unsigned processors_available();
 
 // An open file read as a byte_source; closes it when it goes.
 struct file_source final : byte_source {

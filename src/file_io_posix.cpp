@@ -1,8 +1,10 @@
 #include "file_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>     // open, fcntl
+#include <sched.h>     // sched_getaffinity
 #include <sys/stat.h>  // fstat, to turn directories away
 #include <unistd.h>    // read, write, close, isatty
 
@@ -55,6 +57,25 @@ int open_source_file(const char* name) {
     return -1;
   }
   return descriptor;
+}
+
+std::optional<std::uint64_t> regular_file_size(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+unsigned processors_available() {
+#ifdef __linux__
+  // Those this process may run on, which taskset and container limits can make fewer than
+  // the machine has.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(std::max(CPU_COUNT(&allowed), 1));
+  }
+#endif
+  return static_cast<unsigned>(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L));
 }
 
 file_source::~file_source() {

@@ -4,6 +4,9 @@
 
 #include "command_line.hpp"
 #include "file_io.hpp"
+#ifdef DOCSIFT_READER_THREAD
+#include "read_ahead.hpp"
+#endif
 #include "scanner.hpp"
 #include "text_input.hpp"
 #include "text_output.hpp"
@@ -19,6 +22,39 @@ using namespace docsift;
 // Large enough that a big file costs few system calls, small enough to stay in cache.
 constexpr std::size_t input_block_size = std::size_t{128} * 1024;
 constexpr std::size_t output_buffer_size = std::size_t{128} * 1024;
+
+#ifdef DOCSIFT_READER_THREAD
+// Whether to read a file ahead on a second thread. Only a regular file: reading a pipe or a
+// terminal ahead would take bytes that, once a Ctrl-Z has ended the text, were never
+// docsift's to take.
+bool reading_ahead_pays(int descriptor) {
+  const std::optional<std::uint64_t> size = regular_file_size(descriptor);
+#ifdef DOCSIFT_ALWAYS_READ_AHEAD
+  // The tests' build: every regular file, so that the tests' small files take this way too.
+  return size.has_value();
+#else
+  // Below this size starting the thread costs more than the overlap saves; and it pays only
+  // where a second processor runs it.
+  constexpr std::uint64_t read_ahead_from = std::uint64_t{1} << 20;
+  static const bool second_processor = processors_available() > 1;
+  return second_processor && size.value_or(0) >= read_ahead_from;
+#endif
+}
+#endif
+
+// Copies the sections of one open file, read ahead where that pays.
+bool extract_file(file_source& file, [[maybe_unused]] int descriptor, const std::string& name,
+                  text_block& block, text_output& out, text_output& errors) {
+#ifdef DOCSIFT_READER_THREAD
+  if (reading_ahead_pays(descriptor)) {
+    read_ahead blocks(file, block.capacity - block_source::tail_room);
+    text_reader reader(blocks, block);
+    return extract_sections(reader, name, out, errors);
+  }
+#endif
+  text_reader reader(file, block);
+  return extract_sections(reader, name, out, errors);
+}
 
 void show_usage(text_output& errors) {
   errors.write("\nDOCSIFT " DOCSIFT_VERSION
@@ -72,8 +108,7 @@ int main(int argc, char* argv[]) {
       continue;
     }
     file_source file(descriptor);
-    text_reader reader(file, input_block);
-    if (!extract_sections(reader, name, out, errors)) {
+    if (!extract_file(file, descriptor, name, input_block, out, errors)) {
       return finish(stdout_sink, out, errors, 1);
     }
   }
