@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +17,7 @@
 #include "memory_streams.hpp"
 #include "reference_model.hpp"
 #include "scanner.hpp"
-#ifdef DOCSIFT_READER_THREAD
-#include "read_ahead.hpp"
-#endif
+#include "source_reading.hpp"
 
 namespace {
 
@@ -59,9 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::pair<const line_scan*, bool>> runs;
   for (const line_scan* scan : line_scans())
     runs.emplace_back(scan, false);
-#ifdef DOCSIFT_READER_THREAD
-  if (data[2] % 32 == 31) runs.emplace_back(&fastest_line_scan(), true);
-#endif
+  if (testing::can_read_ahead && data[2] % 32 == 31) runs.emplace_back(&fastest_line_scan(), true);
   for (const auto& [scan, ahead] : runs) {
     testing::memory_sink out_sink;
     testing::memory_sink err_sink;
@@ -81,13 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (expected.read_failed) expected_err = testing::read_error("f.c");
 
       testing::memory_source source(file, chunk, readable);
-      std::unique_ptr<block_source> blocks;
-#ifdef DOCSIFT_READER_THREAD
-      if (ahead)
-        blocks = std::make_unique<read_ahead>(source, block_size - block_source::tail_room);
-#endif
-      text_reader reader =
-          blocks ? text_reader(*blocks, block, *scan) : text_reader(source, block, *scan);
+      testing::source_reading reading(source, block, *scan, ahead);
+      text_reader& reader = reading.reader();
       const bool finished = extract_sections(reader, "f.c", out, errors);
       check(finished == !expected.read_failed, "how the scan ended");
       check(source.reads_after_end <= 1, "read again after the end");

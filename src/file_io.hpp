@@ -13,15 +13,18 @@ namespace docsift {
 // reading only, so that writing to it fails and is reported.
 void reserve_standard_streams();
 
-// Opens the named file for reading: its descriptor, or -1 where it does not open or is a
-// directory. On Windows the name is WTF-8, the form source_names() gives.
-int open_source_file(const char* name);
+// A source file opened for reading: its descriptor, or -1 where it does not open or is a
+// directory; and its size where it is a regular file, not a pipe, a terminal or a device.
+struct source_file {
+  int descriptor = -1;
+  std::optional<std::uint64_t> regular_size;
+};
 
-// The size of the file open on `descriptor` where it is a regular file; nothing for a pipe,
-// a terminal, a device.
-std::optional<std::uint64_t> regular_file_size(int descriptor);
+// Opens the named file. On Windows the name is WTF-8, the form source_names() gives.
+source_file open_source_file(const char* name);
 
-// How many processors this process may run on: at least 1.
+// How many processors this process may run on: at least 1. For reading ahead, which the
+// Windows program does not.
 unsigned processors_available();
 
 // An open file read as a byte_source; closes it when it goes.

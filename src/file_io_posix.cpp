@@ -46,23 +46,19 @@ void reserve_standard_streams() {
   }
 }
 
-int open_source_file(const char* name) {
+source_file open_source_file(const char* name) {
   const int descriptor = retry_interrupted([name] { return open(name, O_RDONLY | O_CLOEXEC); });
-  if (descriptor < 0) return -1;
+  if (descriptor < 0) return {};
   // A directory would open here and fail at the first read, ending the whole run; it is
   // not a source file, so it does not open at all.
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(descriptor);
-    return -1;
+    return {};
   }
-  return descriptor;
-}
-
-std::optional<std::uint64_t> regular_file_size(int descriptor) {
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(status.st_size);
+  source_file opened{descriptor, std::nullopt};
+  if (S_ISREG(status.st_mode)) opened.regular_size = static_cast<std::uint64_t>(status.st_size);
+  return opened;
 }
 
 unsigned processors_available() {

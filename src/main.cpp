@@ -1,5 +1,6 @@
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "command_line.hpp"
@@ -27,29 +28,42 @@ constexpr std::size_t output_buffer_size = std::size_t{128} * 1024;
 // Whether to read a file ahead on a second thread. Only a regular file: reading a pipe or a
 // terminal ahead would take bytes that, once a Ctrl-Z has ended the text, were never
 // docsift's to take.
-bool reading_ahead_pays(int descriptor) {
-  const std::optional<std::uint64_t> size = regular_file_size(descriptor);
+bool reading_ahead_pays(const source_file& file) {
+  const std::optional<std::uint64_t>& size = file.regular_size;
 #ifdef DOCSIFT_ALWAYS_READ_AHEAD
   // The tests' build: every regular file, so that the tests' small files take this way too.
   return size.has_value();
 #else
-  // Below this size starting the thread costs more than the overlap saves; and it pays only
-  // where a second processor runs it.
-  constexpr std::uint64_t read_ahead_from = std::uint64_t{1} << 20;
+  // Below this size starting the thread, and the first touch of its blocks, cost as much as
+  // the overlap saves (docs/performance.md); and it pays only where a second processor runs
+  // it.
+  constexpr std::uint64_t read_ahead_from = std::uint64_t{16} << 20;
+  if (size.value_or(0) < read_ahead_from) return false;
   static const bool second_processor = processors_available() > 1;
-  return second_processor && size.value_or(0) >= read_ahead_from;
+  return second_processor;
 #endif
 }
 #endif
 
-// Copies the sections of one open file, read ahead where that pays.
-bool extract_file(file_source& file, [[maybe_unused]] int descriptor, const std::string& name,
-                  text_block& block, text_output& out, text_output& errors) {
 #ifdef DOCSIFT_READER_THREAD
-  if (reading_ahead_pays(descriptor)) {
-    read_ahead blocks(file, block.capacity - block_source::tail_room);
-    text_reader reader(blocks, block);
-    return extract_sections(reader, name, out, errors);
+// The thread that reads large files ahead: started with the first of them, ended with the run.
+using reader_thread = std::optional<read_ahead>;
+#else
+struct reader_thread {};  // this build reads in one thread
+#endif
+
+// Copies the sections of one open file, read ahead where that pays.
+bool extract_file(const source_file& opened, const std::string& name, text_block& block,
+                  [[maybe_unused]] reader_thread& ahead, text_output& out, text_output& errors) {
+  file_source file(opened.descriptor);
+#ifdef DOCSIFT_READER_THREAD
+  if (reading_ahead_pays(opened)) {
+    if (!ahead) ahead.emplace(block.capacity - block_source::tail_room);
+    ahead->start_reading(file);
+    text_reader reader(*ahead, block);
+    const bool finished = extract_sections(reader, name, out, errors);
+    ahead->stop_reading();
+    return finished;
   }
 #endif
   text_reader reader(file, block);
@@ -97,18 +111,18 @@ int main(int argc, char* argv[]) {
   }
 
   text_block input_block(input_block_size);
+  reader_thread ahead;
   // A name that does not open is reported and passed over, as cat and wc do, but the run
   // fails at its end: a manual that lacks a source is not the manual that was asked for.
   int status = 0;
   for (const std::string& name : source_names(argc, argv)) {
-    const int descriptor = open_source_file(name.c_str());
-    if (descriptor < 0) {
+    const source_file opened = open_source_file(name.c_str());
+    if (opened.descriptor < 0) {
       errors.write("\nCould not open " + name + "\n");
       status = 1;
       continue;
     }
-    file_source file(descriptor);
-    if (!extract_file(file, descriptor, name, input_block, out, errors)) {
+    if (!extract_file(opened, name, input_block, ahead, out, errors)) {
       return finish(stdout_sink, out, errors, 1);
     }
   }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,9 +13,7 @@
 #include "reference_model.hpp"
 #include "run_program.hpp"
 #include "scanner.hpp"
-#ifdef DOCSIFT_READER_THREAD
-#include "read_ahead.hpp"
-#endif
+#include "source_reading.hpp"
 
 namespace {
 
@@ -168,9 +165,7 @@ TEST(Differential, ScannerAgreesAtEveryReadBoundary) {
   std::vector<std::pair<const docsift::line_scan*, bool>> scans_and_reads;
   for (const docsift::line_scan* scan : docsift::line_scans()) {
     scans_and_reads.emplace_back(scan, false);
-#ifdef DOCSIFT_READER_THREAD
-    scans_and_reads.emplace_back(scan, true);
-#endif
+    if (can_read_ahead) scans_and_reads.emplace_back(scan, true);
   }
   source_generator generate(1213);
   for (int run = 0; run < 5000; ++run) {
@@ -183,21 +178,13 @@ TEST(Differential, ScannerAgreesAtEveryReadBoundary) {
     for (const auto& [scan, ahead] : scans_and_reads) {
       memory_source source(input, chunk, readable);
       docsift::text_block block(block_size);
-      std::unique_ptr<docsift::block_source> blocks;
-#ifdef DOCSIFT_READER_THREAD
-      if (ahead) {
-        blocks = std::make_unique<docsift::read_ahead>(
-            source, block_size - docsift::block_source::tail_room);
-      }
-#endif
-      docsift::text_reader reader = blocks ? docsift::text_reader(*blocks, block, *scan)
-                                           : docsift::text_reader(source, block, *scan);
+      source_reading reading(source, block, *scan, ahead);
       memory_sink out_sink;
       memory_sink err_sink;
       std::vector<char> buffer(buffer_size);
       docsift::text_output out(out_sink, buffer, docsift::buffering::block);
       docsift::text_output errors(err_sink, {}, docsift::buffering::none);
-      const bool finished = docsift::extract_sections(reader, "f.c", out, errors);
+      const bool finished = docsift::extract_sections(reading.reader(), "f.c", out, errors);
       out.flush();
       const std::string where =
           "run " + std::to_string(run) + ", " + scan->name + (ahead ? ", read ahead" : "");

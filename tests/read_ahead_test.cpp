@@ -17,6 +17,7 @@
 #include "memory_streams.hpp"
 #include "reference_model.hpp"
 #include "scanner.hpp"
+#include "source_reading.hpp"
 
 namespace {
 
@@ -42,14 +43,8 @@ extraction extract(docsift::byte_source& source, bool ahead, docsift::byte_sink&
   memory_sink err_sink;
   docsift::text_output errors(err_sink, {}, docsift::buffering::none);
   extraction result;
-  if (ahead) {
-    docsift::read_ahead blocks(source, read_size);
-    docsift::text_reader reader(blocks, block);
-    result.finished = docsift::extract_sections(reader, "f.c", out, errors);
-  } else {
-    docsift::text_reader reader(source, block);
-    result.finished = docsift::extract_sections(reader, "f.c", out, errors);
-  }
+  source_reading reading(source, block, docsift::fastest_line_scan(), ahead);
+  result.finished = docsift::extract_sections(reading.reader(), "f.c", out, errors);
   out.flush();
   result.err = err_sink.written;
   return result;
@@ -188,27 +183,46 @@ struct endless_source final : docsift::byte_source {
   std::atomic<int> reads = 0;
 };
 
-// Memory stays flat: the reads keep a few blocks ahead of the scan and no more, and once
-// the scan stops, so does the reading, though the source goes on.
-TEST(ReadAhead, KeepsAFewBlocksAheadAndStopsWithTheScan) {
+// Memory stays flat: the reads keep a few blocks ahead of the scan and no more; and once
+// the reading stops, so do the reads, though the source goes on, and the same thread reads
+// the next source from its start.
+TEST(ReadAhead, KeepsAFewBlocksAheadAndStopsWhenTold) {
+  docsift::read_ahead blocks(read_size);
   endless_source source;
-  {
-    docsift::read_ahead blocks(source, read_size);
-    for (int taken = 1; taken <= 3; ++taken) {
-      const docsift::block_source::block block = blocks.next_block("tail");
-      EXPECT_EQ(block.count, std::ptrdiff_t(read_size));
-      EXPECT_EQ(std::string_view(block.text, 5), "tail\n");
-      // The block before is freed: one more read, up to the held block and three ahead.
-      const int most = taken + int{docsift::read_ahead::ahead};
-      for (int waited = 0; source.reads < most && waited < 5000; ++waited)
-        std::this_thread::sleep_for(1ms);
-      std::this_thread::sleep_for(20ms);
-      EXPECT_EQ(source.reads, most);
-    }
+  blocks.start_reading(source);
+  for (int taken = 1; taken <= 6; ++taken) {
+    const docsift::block_source::block block = blocks.next_block("tail");
+    EXPECT_EQ(block.count, std::ptrdiff_t(read_size));
+    EXPECT_EQ(std::string_view(block.text, 5), "tail\n");
+    std::this_thread::sleep_for(5ms);
+    EXPECT_LE(source.reads, taken + int{docsift::read_ahead::ahead});
   }
+  // Six blocks taken, the last held: the reads have had time to fill the ring again.
+  for (int waited = 0; source.reads < 6 + int{docsift::read_ahead::ahead} - 1 && waited < 5000;
+       ++waited) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_GE(source.reads, 6 + int{docsift::read_ahead::ahead} - 1);
+  blocks.stop_reading();
   const int reads_when_stopped = source.reads;
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(source.reads, reads_when_stopped);
+
+  const std::string input = sections_of_size(10 * read_size);
+  memory_source next(input);
+  blocks.start_reading(next);
+  docsift::text_block block(block_size);
+  docsift::text_reader reader(blocks, block);
+  memory_sink out_sink;
+  memory_sink err_sink;
+  std::vector<char> buffer(100);
+  docsift::text_output out(out_sink, buffer, docsift::buffering::block);
+  docsift::text_output errors(err_sink, {}, docsift::buffering::none);
+  EXPECT_TRUE(docsift::extract_sections(reader, "f.c", out, errors));
+  out.flush();
+  blocks.stop_reading();
+  EXPECT_EQ(out_sink.written, reference_sections(input));
+  EXPECT_EQ(next.reads_after_end, 1U);
 }
 
 }  // namespace
