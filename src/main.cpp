@@ -34,10 +34,10 @@ bool reading_ahead_pays(const source_file& file) {
   // The tests' build: every regular file, so that the tests' small files take this way too.
   return size.has_value();
 #else
-  // Below this size starting the thread, and the first touch of its blocks, cost as much as
-  // the overlap saves (docs/performance.md); and it pays only where a second processor runs
-  // it.
-  constexpr std::uint64_t read_ahead_from = std::uint64_t{16} << 20;
+  // Below this size starting the thread, and the first touch of its blocks, cost about as
+  // much as the overlap saves (bench/read_ahead.sh); and it pays only where a second
+  // processor runs it.
+  constexpr std::uint64_t read_ahead_from = std::uint64_t{32} << 20;
   if (size.value_or(0) < read_ahead_from) return false;
   static const bool second_processor = processors_available() > 1;
   return second_processor;
