@@ -37,6 +37,7 @@ read_ahead::read_ahead(std::size_t read_size)
 }
 
 read_ahead::~read_ahead() {
+  assert(source_ == nullptr && "stop_reading() first: the thread may be reading the source");
   if (!thread_.joinable()) return;
   {
     const std::lock_guard lock(mutex_);
