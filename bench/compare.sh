@@ -20,7 +20,6 @@ cd "$(dirname "$0")/.."
 size=${1:-256M}
 runs=${RUNS:-10}
 build=build/bench
-corpora=$build/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,21 +28,8 @@ cmake --build --preset bench >/dev/null
 portable_build=build/bench-portable
 cmake --preset bench -B "$portable_build" -DDOCSIFT_PORTABLE_SCAN=ON >/dev/null
 cmake --build "$portable_build" --target docsift >/dev/null
-mkdir -p "$corpora"
-sources=$corpora/sources-$size.c
-long_line=$corpora/long-line-$size.c
-one_line=$corpora/one-line.c
-headers=$corpora/headers
-[ -s "$sources" ] || "$build/bench/make_corpus" "$size" >"$sources"
-[ -s "$long_line" ] || "$build/bench/make_corpus" --long-line "$size" >"$long_line"
-[ -s "$one_line" ] || echo 'int answer = 42;' >"$one_line"
-if [ ! -d "$headers" ]; then
-  # 3000 headers of about 8 KiB, cut at line ends from a corpus of the same kind.
-  mkdir -p "$headers"
-  "$build/bench/make_corpus" 24M | (cd "$headers" && split -C 8192 -d -a 4 --additional-suffix=.h - h)
-fi
-header_files=$(find "$headers" -name '*.h' | sort | tr '\n' ' ')
-header_count=$(find "$headers" -name '*.h' | wc -l)
+# shellcheck source=bench/corpora.sh
+source bench/corpora.sh
 
 # Each tool as a command over FILES: same markers, marker lines dropped, same indent.
 command_for() {

@@ -20,7 +20,6 @@ cores=${CORES:-0,1}
 first_core=${cores%%,*}
 build=build/bench
 one_thread=build/bench-one-thread
-corpora=$build/corpus
 work=$(mktemp -d)
 spinners=()
 cleanup() {
@@ -33,19 +32,8 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 cmake --preset bench -B "$one_thread" -DDOCSIFT_READER_THREAD=OFF >/dev/null
 cmake --build "$one_thread" --target docsift >/dev/null
-mkdir -p "$corpora"
-sources=$corpora/sources-$size.c
-long_line=$corpora/long-line-$size.c
-one_line=$corpora/one-line.c
-headers=$corpora/headers
-[ -s "$sources" ] || "$build/bench/make_corpus" "$size" >"$sources"
-[ -s "$long_line" ] || "$build/bench/make_corpus" --long-line "$size" >"$long_line"
-[ -s "$one_line" ] || echo 'int answer = 42;' >"$one_line"
-if [ ! -d "$headers" ]; then
-  mkdir -p "$headers"
-  "$build/bench/make_corpus" 24M | (cd "$headers" && split -C 8192 -d -a 4 --additional-suffix=.h - h)
-fi
-header_files=$(find "$headers" -name '*.h' | sort | tr '\n' ' ')
+# shellcheck source=bench/corpora.sh
+source bench/corpora.sh
 
 # Lines of "name,median" for the commands given as name=command, run on `on` processors.
 series() {
@@ -105,7 +93,7 @@ series "$cores" $((runs * 25)) "docsift=$build/docsift $one_line" \
 row one-line "two cores, quiet" "$work/case.csv"
 series "$cores" "$runs" "docsift=$build/docsift $header_files" \
   "one-thread=$one_thread/docsift $header_files" >"$work/case.csv"
-row "$(echo "$header_files" | wc -w) headers" "two cores, quiet" "$work/case.csv"
+row "$header_count headers" "two cores, quiet" "$work/case.csv"
 
 echo
 echo "Every regular file read ahead (the tests' build), against one thread, two cores, quiet:"
@@ -115,7 +103,7 @@ echo "|---|---|---|---|"
 for flat_size in 1M 4M 16M 32M 64M; do
   flat=$work/flat-$flat_size.c
   "$build/bench/make_corpus" "$flat_size" >"$flat"
-  series "$cores" $((runs * 5)) "docsift=$build/bench/docsift_reading_ahead $flat" \
+  series "$cores" $((runs * 5)) "docsift=$build/docsift_reading_ahead $flat" \
     "one-thread=$one_thread/docsift $flat" >"$work/case.csv"
   awk -F, -v s="$flat_size" '{ m[$1] = $2 } END {
     printf "| %s | %.4f | %.4f | %.2f |\n", s, m["docsift"], m["one-thread"], m["docsift"] / m["one-thread"] }' \

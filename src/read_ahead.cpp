@@ -73,11 +73,14 @@ char* read_ahead::bytes_of(std::uint64_t index) const {
   return first + index % ring_size * stride_ + tail_room;
 }
 
-// Under the lock: whether the next block may be read now. Reads take turns, one at a time,
-// and a block is read into only once the one it held has been freed.
-bool read_ahead::may_claim() const {
-  return source_ != nullptr && !source_ended_ &&
-         claimed_ == read_.load(std::memory_order_relaxed) && claimed_ < freed_ + ring_size;
+// Under the lock: how many blocks may be read now, one after another. None while a read is
+// under way, as reads take turns; and a block is read into only once the one it held has
+// been freed.
+std::uint64_t read_ahead::claimable() const {
+  if (source_ == nullptr || source_ended_ || claimed_ != read_.load(std::memory_order_relaxed)) {
+    return 0;
+  }
+  return freed_ + ring_size - claimed_;
 }
 
 // Reads block `index`, claimed under the lock, without it.
@@ -93,9 +96,7 @@ void read_ahead::read_claimed(std::unique_lock<std::mutex>& lock, std::uint64_t 
 
 // Under the lock: wakes the thread where it sleeps and there are blocks enough to read.
 void read_ahead::wake_thread_if_worth_it() {
-  if (thread_asleep_ && source_ != nullptr && !source_ended_ &&
-      claimed_ == read_.load(std::memory_order_relaxed) &&
-      claimed_ + wake_batch <= freed_ + ring_size) {
+  if (thread_asleep_ && claimable() >= wake_batch) {
     thread_asleep_ = false;
     work_.notify_one();
   }
@@ -105,7 +106,7 @@ void read_ahead::wake_thread_if_worth_it() {
 void read_ahead::read_blocks() {
   std::unique_lock lock(mutex_);
   while (!ending_) {
-    if (may_claim()) {
+    if (claimable() > 0) {
       read_claimed(lock, claimed_++);
       block_read_.notify_one();
       continue;

@@ -55,7 +55,7 @@ class read_ahead final : public block_source {
 
   void read_blocks();
   void read_claimed(std::unique_lock<std::mutex>& lock, std::uint64_t index);
-  bool may_claim() const;
+  std::uint64_t claimable() const;
   void wake_thread_if_worth_it();
   char* bytes_of(std::uint64_t index) const;
 
