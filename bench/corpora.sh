@@ -1,7 +1,7 @@
 # shellcheck shell=bash disable=SC2034,SC2154  # sets what its callers use; they set size
-# The benchmarks' cases, made once in build/bench/corpus and kept: sourced by compare.sh and
-# read_ahead.sh, after the bench preset is built, with `size` set. Sets sources, long_line,
-# one_line, header_files and header_count.
+# The benchmarks' cases, made once in build/bench/corpus and kept: sourced by compare.sh,
+# after the bench preset is built, with `size` set. Sets sources, long_line, one_line,
+# header_files and header_count.
 corpora=build/bench/corpus
 mkdir -p "$corpora"
 sources=$corpora/sources-$size.c

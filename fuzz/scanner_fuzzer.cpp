@@ -1,6 +1,6 @@
 // Runs the real extraction on the fuzzer's input, cut into files, in memory, through every
-// version of the block index and read ahead on a second thread, and holds each result
-// against the plain byte-by-byte reading of the same rules.
+// version of the block index, and holds each result against the plain byte-by-byte reading
+// of the same rules.
 //
 // Input: four bytes that set the size of reads, of the input block and of the output buffer
 // and where the last file's reading fails (0: nowhere), then the files' contents, one after
@@ -17,7 +17,6 @@
 #include "memory_streams.hpp"
 #include "reference_model.hpp"
 #include "scanner.hpp"
-#include "source_reading.hpp"
 
 namespace {
 
@@ -49,15 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   files.push_back(rest);
 
-  // The same run through every version of the block index, reading in the scan's thread;
-  // and where the build reads ahead, once more with the fastest version, read ahead: for
-  // one input in 32, by its third byte, as handing over a block per short read costs far
-  // more than the scan (the coverage of read_ahead keeps such inputs in the corpus).
-  std::vector<std::pair<const line_scan*, bool>> runs;
-  for (const line_scan* scan : line_scans())
-    runs.emplace_back(scan, false);
-  if (testing::can_read_ahead && data[2] % 32 == 31) runs.emplace_back(&fastest_line_scan(), true);
-  for (const auto& [scan, ahead] : runs) {
+  // The same run through every version of the block index.
+  for (const line_scan* scan : line_scans()) {
     testing::memory_sink out_sink;
     testing::memory_sink err_sink;
     text_block block(block_size);
@@ -76,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (expected.read_failed) expected_err = testing::read_error("f.c");
 
       testing::memory_source source(file, chunk, readable);
-      testing::source_reading reading(source, block, *scan, ahead);
-      text_reader& reader = reading.reader();
+      text_reader reader(source, block, *scan);
       const bool finished = extract_sections(reader, "f.c", out, errors);
       check(finished == !expected.read_failed, "how the scan ended");
       check(source.reads_after_end <= 1, "read again after the end");

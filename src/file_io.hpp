@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
 #include "text_input.hpp"
 #include "text_output.hpp"
 
@@ -13,19 +10,9 @@ namespace docsift {
 // reading only, so that writing to it fails and is reported.
 void reserve_standard_streams();
 
-// A source file opened for reading: its descriptor, or -1 where it does not open or is a
-// directory; and its size where it is a regular file, not a pipe, a terminal or a device.
-struct source_file {
-  int descriptor = -1;
-  std::optional<std::uint64_t> regular_size;
-};
-
-// Opens the named file. On Windows the name is WTF-8, the form source_names() gives.
-source_file open_source_file(const char* name);
-
-// How many processors this process may run on: at least 1. For reading ahead, which the
-// Windows program does not.
-unsigned processors_available();
+// Opens the named file for reading: its descriptor, or -1 where it does not open or is a
+// directory. On Windows the name is WTF-8, the form source_names() gives.
+int open_source_file(const char* name);
 
 // An open file read as a byte_source; closes it when it goes.
 struct file_source final : byte_source {

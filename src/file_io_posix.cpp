@@ -1,10 +1,8 @@
 #include "file_io.hpp"
 
-#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>     // open, fcntl
-#include <sched.h>     // sched_getaffinity
 #include <sys/stat.h>  // fstat, to turn directories away
 #include <unistd.h>    // read, write, close, isatty
 
@@ -46,32 +44,17 @@ void reserve_standard_streams() {
   }
 }
 
-source_file open_source_file(const char* name) {
+int open_source_file(const char* name) {
   const int descriptor = retry_interrupted([name] { return open(name, O_RDONLY | O_CLOEXEC); });
-  if (descriptor < 0) return {};
+  if (descriptor < 0) return -1;
   // A directory would open here and fail at the first read, ending the whole run; it is
   // not a source file, so it does not open at all.
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(descriptor);
-    return {};
+    return -1;
   }
-  source_file opened{descriptor, std::nullopt};
-  if (S_ISREG(status.st_mode)) opened.regular_size = static_cast<std::uint64_t>(status.st_size);
-  return opened;
-}
-
-unsigned processors_available() {
-#ifdef __linux__
-  // Those this process may run on, which taskset and container limits can make fewer than
-  // the machine has.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    return static_cast<unsigned>(std::max(CPU_COUNT(&allowed), 1));
-  }
-#endif
-  return static_cast<unsigned>(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L));
+  return descriptor;
 }
 
 file_source::~file_source() {

@@ -28,24 +28,20 @@ void reserve_standard_streams() {}
 
 // Names are WTF-8 (command_line_windows.cpp) and open by their wide form, so that every
 // name Windows can hold opens, whatever the ANSI code page.
-source_file open_source_file(const char* name) {
+int open_source_file(const char* name) {
   // Binary: carriage returns and Ctrl-Z are the text reader's business, the same as
   // everywhere else.
   int descriptor = -1;
   if (_wsopen_s(&descriptor, wide_from_wtf8(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
                 _SH_DENYNO, 0) != 0) {
-    return {};
+    return -1;
   }
   struct _stat64 status {};
   if (_fstat64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR) {
     _close(descriptor);
-    return {};
+    return -1;
   }
-  source_file opened{descriptor, std::nullopt};
-  if ((status.st_mode & _S_IFMT) == _S_IFREG) {
-    opened.regular_size = static_cast<std::uint64_t>(status.st_size);
-  }
-  return opened;
+  return descriptor;
 }
 
 file_source::~file_source() {

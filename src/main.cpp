@@ -1,13 +1,9 @@
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "command_line.hpp"
 #include "file_io.hpp"
-#ifdef DOCSIFT_READER_THREAD
-#include "read_ahead.hpp"
-#endif
 #include "scanner.hpp"
 #include "text_input.hpp"
 #include "text_output.hpp"
@@ -23,52 +19,6 @@ using namespace docsift;
 // Large enough that a big file costs few system calls, small enough to stay in cache.
 constexpr std::size_t input_block_size = std::size_t{128} * 1024;
 constexpr std::size_t output_buffer_size = std::size_t{128} * 1024;
-
-#ifdef DOCSIFT_READER_THREAD
-// Whether to read a file ahead on a second thread. Only a regular file: reading a pipe or a
-// terminal ahead would take bytes that, once a Ctrl-Z has ended the text, were never
-// docsift's to take.
-bool reading_ahead_pays(const source_file& file) {
-  const std::optional<std::uint64_t>& size = file.regular_size;
-#ifdef DOCSIFT_ALWAYS_READ_AHEAD
-  // The tests' build: every regular file, so that the tests' small files take this way too.
-  return size.has_value();
-#else
-  // Below this size starting the thread, and the first touch of its blocks, cost about as
-  // much as the overlap saves (bench/read_ahead.sh); and it pays only where a second
-  // processor runs it.
-  constexpr std::uint64_t read_ahead_from = std::uint64_t{32} << 20;
-  if (size.value_or(0) < read_ahead_from) return false;
-  static const bool second_processor = processors_available() > 1;
-  return second_processor;
-#endif
-}
-#endif
-
-#ifdef DOCSIFT_READER_THREAD
-// The thread that reads large files ahead: started with the first of them, ended with the run.
-using reader_thread = std::optional<read_ahead>;
-#else
-struct reader_thread {};  // this build reads in one thread
-#endif
-
-// Copies the sections of one open file, read ahead where that pays.
-bool extract_file(const source_file& opened, const std::string& name, text_block& block,
-                  [[maybe_unused]] reader_thread& ahead, text_output& out, text_output& errors) {
-  file_source file(opened.descriptor);
-#ifdef DOCSIFT_READER_THREAD
-  if (reading_ahead_pays(opened)) {
-    if (!ahead) ahead.emplace(block.capacity - block_source::tail_room);
-    ahead->start_reading(file);
-    text_reader reader(*ahead, block);
-    const bool finished = extract_sections(reader, name, out, errors);
-    ahead->stop_reading();
-    return finished;
-  }
-#endif
-  text_reader reader(file, block);
-  return extract_sections(reader, name, out, errors);
-}
 
 void show_usage(text_output& errors) {
   errors.write("\nDOCSIFT " DOCSIFT_VERSION
@@ -111,18 +61,19 @@ int main(int argc, char* argv[]) {
   }
 
   text_block input_block(input_block_size);
-  reader_thread ahead;
   // A name that does not open is reported and passed over, as cat and wc do, but the run
   // fails at its end: a manual that lacks a source is not the manual that was asked for.
   int status = 0;
   for (const std::string& name : source_names(argc, argv)) {
-    const source_file opened = open_source_file(name.c_str());
-    if (opened.descriptor < 0) {
+    const int descriptor = open_source_file(name.c_str());
+    if (descriptor < 0) {
       errors.write("\nCould not open " + name + "\n");
       status = 1;
       continue;
     }
-    if (!extract_file(opened, name, input_block, ahead, out, errors)) {
+    file_source file(descriptor);
+    text_reader reader(file, input_block);
+    if (!extract_sections(reader, name, out, errors)) {
       return finish(stdout_sink, out, errors, 1);
     }
   }

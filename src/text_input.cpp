@@ -44,10 +44,7 @@ text_block::text_block(std::size_t room)
 }
 
 text_reader::text_reader(byte_source& source, text_block& block, const line_scan& scan)
-    : source_(&source), block_(block), scan_(scan), text_(block.text) {}
-
-text_reader::text_reader(block_source& blocks, text_block& block, const line_scan& scan)
-    : blocks_(&blocks), block_(block), scan_(scan), text_(block.text) {}
+    : source_(source), block_(block), scan_(scan) {}
 
 // The rest of next_piece(), once no newline has been found within reach: the piece is
 // max_piece bytes of a long line, or the last of the text, or it needs more bytes read.
@@ -93,7 +90,7 @@ bool text_reader::skip_to_piece_beginning_with(std::string_view marker) {
     indexed_prefix_size_ = prefix.size();
     index();
   }
-  const char* const text = text_;
+  const char* const text = block_.text;
   const std::uint64_t* const start_bits = block_.start_bits.get();
   const std::size_t words = (filled_ + 63) / 64;
   std::size_t word = next_ / 64;
@@ -144,7 +141,7 @@ void text_reader::skip_to(std::size_t position) {
 }
 
 std::size_t text_reader::find_nul(std::size_t from) const {
-  const char* const text = text_;
+  const char* const text = block_.text;
   const void* nul = std::memchr(text + from, '\0', filled_ - from);
   return nul == nullptr ? filled_ : static_cast<std::size_t>(static_cast<const char*>(nul) - text);
 }
@@ -154,30 +151,22 @@ bool text_reader::index() {
   const std::size_t words = (filled_ + 63) / 64;
   block_.newline_bits[words] = 0;
   block_.newline_bits[words + 1] = 0;
-  return scan_.index_text(text_, filled_, indexed_prefix_, indexed_prefix_size_,
+  return scan_.index_text(block_.text, filled_, indexed_prefix_, indexed_prefix_size_,
                           block_.newline_bits.get(), block_.start_bits.get());
 }
 
 // Moves the short unread tail to the front of the block, reads once behind it, and indexes
 // the block. One read, not a loop: a terminal or a pipe may hold a whole line already, and
-// waiting for more would stall it. Blocks read already come with the tail put in front.
+// waiting for more would stall it.
 void text_reader::refill() {
+  char* const text = block_.text;
   const std::size_t tail = filled_ - next_;
   const std::size_t nul_in_tail = next_nul_ - next_;
-  assert(tail < block_source::tail_room);
-  std::ptrdiff_t count = 0;
-  if (blocks_ != nullptr) {
-    const block_source::block taken = blocks_->next_block({text_ + next_, tail});
-    text_ = taken.text;
-    count = taken.count;
-    assert(count <= 0 || tail + static_cast<std::size_t>(count) <= block_.capacity);
-  } else {
-    std::memmove(text_, text_ + next_, tail);
-    count = source_->read_some(text_ + tail, block_.capacity - tail);
-  }
+  std::memmove(text, text + next_, tail);
   next_ = 0;
   filled_ = tail;
-  char* const into = text_ + tail;
+  char* const into = text + tail;
+  const std::ptrdiff_t count = source_.read_some(into, block_.capacity - tail);
   if (count < 0) {
     read_failed_ = true;
     source_done_ = true;

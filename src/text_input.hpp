@@ -20,24 +20,6 @@ struct byte_source {
   virtual std::ptrdiff_t read_some(char* into, std::size_t size) = 0;
 };
 
-// Where a text_reader may take its bytes already read, a block at a time, instead of reading
-// them itself (read_ahead, which reads on a thread of its own). Each block has room in front
-// of its bytes for the tail of the block before, which is all that is copied.
-struct block_source {
-  // More than the longest tail a text_reader carries over to the next block.
-  static constexpr std::size_t tail_room = 256;
-
-  struct block {
-    char* text;            // the tail, then the bytes read, then at least piece_slack more
-    std::ptrdiff_t count;  // what the read returned: bytes read, 0 at the end, -1 on failure
-  };
-
-  virtual ~block_source() = default;
-  // The next block, with `tail` copied in front of its bytes; the block before, which held
-  // the tail, is given up. Not asked for again once a count is 0 or -1.
-  virtual block next_block(std::string_view tail) = 0;
-};
-
 // Bytes behind its text that a text_block keeps and a text_reader never fills, so that at
 // least this many can be read behind every piece it hands out: enough to copy a piece in
 // whole 64-byte moves.
@@ -75,9 +57,6 @@ struct text_block {
 struct text_reader {
   // Reads from `source` through `block`, indexing it with `scan`.
   text_reader(byte_source& source, text_block& block, const line_scan& scan = fastest_line_scan());
-  // Takes the blocks of `blocks` in turn, indexing each with `scan` into `block`'s index;
-  // a block's tail and bytes may not exceed `block`'s capacity.
-  text_reader(block_source& blocks, text_block& block, const line_scan& scan = fastest_line_scan());
 
   // The text of the next piece, valid until the next call: the piece up to its first NUL
   // byte, if it holds one. Nothing once the text has ended, or once a read has failed and
@@ -107,7 +86,7 @@ struct text_reader {
     for (;;) {
       // The common case: whole lines in the block, with no NUL among them. The walk keeps
       // its state in locals, which stay in registers while `each` writes.
-      const char* const text = text_;
+      const char* const text = block_.text;
       const std::uint64_t* const newline_bits = block_.newline_bits.get();
       const std::size_t stop = std::min(filled_, next_nul_);
       std::size_t at = next_;
@@ -189,7 +168,7 @@ struct text_reader {
       text_end = next_nul_;
       next_nul_ = find_nul(next_);
     }
-    return {text_ + start, text_end - start};
+    return {block_.text + start, text_end - start};
   }
 
   bool skip_to_piece_beginning_with(std::string_view marker);
@@ -200,11 +179,9 @@ struct text_reader {
   std::size_t clean(char* bytes, std::size_t length);
   std::size_t find_nul(std::size_t from) const;
 
-  byte_source* source_ = nullptr;   // read here, or
-  block_source* blocks_ = nullptr;  // taken from here, already read
+  byte_source& source_;
   text_block& block_;
   const line_scan& scan_;
-  char* text_;  // the text of the block, in block_ or in the block last taken from blocks_
   std::size_t next_ = 0;      // first byte not yet handed out
   std::size_t filled_ = 0;    // end of the cleaned bytes in the block
   std::size_t next_nul_ = 0;  // first NUL byte at or after next_, or filled_ if there is none

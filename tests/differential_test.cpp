@@ -13,7 +13,6 @@
 #include "reference_model.hpp"
 #include "run_program.hpp"
 #include "scanner.hpp"
-#include "source_reading.hpp"
 
 namespace {
 
@@ -156,17 +155,8 @@ TEST(Differential, BinaryAgreesWithThePlainReading) {
 
 // In memory the same inputs can also arrive in reads of any size through blocks of any
 // size, which moves every piece boundary across every read boundary; and a read can fail
-// anywhere. Each input goes through every version of the block index, read in the scan's
-// own thread and, where the build has it, read ahead on a second.
+// anywhere. Each input goes through every version of the block index.
 TEST(Differential, ScannerAgreesAtEveryReadBoundary) {
-  if (std::getenv("DOCSIFT_TEST_BINARY") != nullptr) {
-    GTEST_SKIP() << "runs in memory: the binary under test plays no part";
-  }
-  std::vector<std::pair<const docsift::line_scan*, bool>> scans_and_reads;
-  for (const docsift::line_scan* scan : docsift::line_scans()) {
-    scans_and_reads.emplace_back(scan, false);
-    if (can_read_ahead) scans_and_reads.emplace_back(scan, true);
-  }
   source_generator generate(1213);
   for (int run = 0; run < 5000; ++run) {
     const std::string input = generate.file();
@@ -175,22 +165,21 @@ TEST(Differential, ScannerAgreesAtEveryReadBoundary) {
     const std::size_t block_size = docsift::min_block + generate.below(1500);
     const std::size_t buffer_size = 1 + generate.below(300);
     const reference_scan expected = reference_sections(input, readable);
-    for (const auto& [scan, ahead] : scans_and_reads) {
+    for (const docsift::line_scan* scan : docsift::line_scans()) {
       memory_source source(input, chunk, readable);
       docsift::text_block block(block_size);
-      source_reading reading(source, block, *scan, ahead);
+      docsift::text_reader reader(source, block, *scan);
       memory_sink out_sink;
       memory_sink err_sink;
       std::vector<char> buffer(buffer_size);
       docsift::text_output out(out_sink, buffer, docsift::buffering::block);
       docsift::text_output errors(err_sink, {}, docsift::buffering::none);
-      const bool finished = docsift::extract_sections(reading.reader(), "f.c", out, errors);
+      const bool finished = docsift::extract_sections(reader, "f.c", out, errors);
       out.flush();
-      const std::string where =
-          "run " + std::to_string(run) + ", " + scan->name + (ahead ? ", read ahead" : "");
-      ASSERT_EQ(out_sink.written, expected.out) << where;
-      ASSERT_EQ(finished, !expected.read_failed) << where;
-      ASSERT_EQ(err_sink.written, expected.read_failed ? read_error("f.c") : "") << where;
+      ASSERT_EQ(out_sink.written, expected.out) << "run " << run << ", " << scan->name;
+      ASSERT_EQ(finished, !expected.read_failed) << "run " << run << ", " << scan->name;
+      ASSERT_EQ(err_sink.written, expected.read_failed ? read_error("f.c") : "")
+          << "run " << run << ", " << scan->name;
     }
   }
 }

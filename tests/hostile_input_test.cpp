@@ -23,6 +23,16 @@ namespace {
 
 using namespace docsift::testing;
 
+// Whether the tests, and so the program, are built with a sanitizer that maps shadow memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||
+                           __has_feature(memory_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
 struct hostile_input_test : ::testing::Test {
   // Runs docsift on `files` and checks the run against the plain reading.
   static void expect_as_reference(const std::vector<reference_file>& files,
@@ -95,6 +105,31 @@ TEST_F(hostile_input_test, FileLargerThanFourGibibytes) {
   const run_result result = run_docsift({"huge.c"}, in(dir.path));
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.out, body("first\n") + separator + body("last\n") + separator + trailer);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// docsift needs its buffers and no more, whatever the size of a file: the whole manual of
+// a 64 MiB file comes out within 3.3 MiB of address space, a limit that a second thread's
+// stack or a larger buffer would break.
+TEST_F(hostile_input_test, LargeFileInLittleAddressSpace) {
+  if (sanitized) GTEST_SKIP() << "a sanitizer reserves far more address space than the limit";
+  if (docsift_wrapped()) GTEST_SKIP() << "the wrapper needs more address space than the limit";
+  const std::string path = (dir.path / "large.c").string();
+  const std::string head = "/*man-start*\nfirst\n**man-end\n";
+  const std::string tail = "\n/*man-start*\nlast\n**man-end\n";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+  ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), off_t{64} << 20),
+            static_cast<ssize_t>(tail.size()));
+  close(fd);
+
+  run_options options = in(dir.path);
+  options.max_address_space = 3300 * 1024;
+  const run_result result = run_docsift({"large.c", "large.c"}, options);
+  EXPECT_EQ(result.out, body("first\n") + separator + body("last\n") + separator + body("first\n") +
+                            separator + body("last\n") + separator + trailer);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
 }

@@ -2,15 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // pipe, write, close
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "expected_output.hpp"
+#include "file_io.hpp"
 #include "memory_streams.hpp"
+#include "reference_model.hpp"
+#include "scanner.hpp"
 
 namespace {
 
 using docsift::min_block;
 using docsift::text_reader;
+using docsift::testing::memory_sink;
 using docsift::testing::memory_source;
 using namespace std::string_literals;
 
@@ -222,6 +231,120 @@ TEST(TextReader, HandsOutALineWithoutReadingFurther) {
   text_reader reader(source, block);
   ASSERT_EQ(reader.next_piece(), "first\n");
   EXPECT_EQ(source.position, 6u);
+}
+
+// Blocks of about 1 KiB, so that a small file spans many of them.
+constexpr std::size_t small_block = 1024;
+
+struct extraction {
+  std::string out;
+  std::string err;
+  bool finished = false;
+};
+
+// The whole scan of `source` through a small block, as the program runs it.
+extraction extract(docsift::byte_source& source) {
+  docsift::text_block block(small_block);
+  docsift::text_reader reader(source, block);
+  memory_sink out_sink;
+  memory_sink err_sink;
+  std::vector<char> buffer(100);
+  docsift::text_output out(out_sink, buffer, docsift::buffering::block);
+  docsift::text_output errors(err_sink, {}, docsift::buffering::none);
+  extraction result;
+  result.finished = docsift::extract_sections(reader, "f.c", out, errors);
+  out.flush();
+  result.out = out_sink.written;
+  result.err = err_sink.written;
+  return result;
+}
+
+// Sections whose lines cross block boundaries, with carriage returns and a NUL, `size`
+// bytes in all.
+std::string sections_of_size(std::size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i) {
+    text += "/*man-start*\r\nsection " + std::to_string(i) + "\n";
+    text += repeat(static_cast<char>('a' + i % 26), static_cast<std::size_t>(i * 37 % 300)) + "\n";
+    if (i % 5 == 0) text += "nul \0 here\n"s;
+    text += "**man-end\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+// The file's end exactly at, just before and just after a block boundary; reads of whole
+// blocks and of pieces that fall across them; and a read failing after each of the first
+// blocks: the manual and the error of the plain reading, and no read after the end.
+TEST(TextReader, WholeFileWhereverTheReadsEndOrFail) {
+  for (const std::size_t size : {std::size_t{0}, small_block - 1, small_block, small_block + 1,
+                                 5 * small_block - 1, 5 * small_block, 20 * small_block + 7}) {
+    const std::string input = sections_of_size(size);
+    for (const std::size_t chunk : {SIZE_MAX, small_block, std::size_t{1000}, std::size_t{1}}) {
+      for (const std::size_t failing_block : {0, 1, 2, 3, 4, 5, 8, -1}) {
+        const std::size_t fail_at =
+            failing_block == std::size_t(-1) ? SIZE_MAX : failing_block * small_block;
+        SCOPED_TRACE("size " + std::to_string(size) + ", chunk " + std::to_string(chunk) +
+                     ", failing after " + std::to_string(fail_at));
+        memory_source source(input, chunk, fail_at);
+        const extraction result = extract(source);
+        const docsift::testing::reference_scan expected =
+            docsift::testing::reference_sections(input, fail_at);
+        EXPECT_EQ(result.out, expected.out);
+        EXPECT_EQ(result.finished, !expected.read_failed);
+        EXPECT_EQ(result.err, expected.read_failed ? docsift::testing::read_error("f.c") : "");
+        EXPECT_LE(source.reads_after_end, 1u) << "the source was read again after its end";
+      }
+    }
+  }
+}
+
+// A source that remembers where each read began and ended.
+struct recorded_source final : docsift::byte_source {
+  explicit recorded_source(std::string_view bytes) : inner(bytes) {}
+  std::ptrdiff_t read_some(char* into, std::size_t size) override {
+    const std::size_t from = inner.position;
+    const std::ptrdiff_t count = inner.read_some(into, size);
+    reads.emplace_back(from, inner.position);
+    return count;
+  }
+  memory_source inner;
+  std::vector<std::pair<std::size_t, std::size_t>> reads;
+};
+
+// A Ctrl-Z ends the text: what follows it is not scanned, and nothing is read past the
+// block that holds it, as the bytes behind it in a pipe belong to the pipe's next reader.
+TEST(TextReader, NothingReadPastTheBlockThatHoldsACtrlZ) {
+  const std::string before = sections_of_size(3 * small_block + 100);
+  const std::string input = before + "\x1a" + sections_of_size(9000);
+  recorded_source source(input);
+  const extraction result = extract(source);
+  EXPECT_TRUE(result.finished);
+  EXPECT_EQ(result.out, docsift::testing::reference_sections(before));
+  ASSERT_FALSE(source.reads.empty());
+  const auto [from, to] = source.reads.back();
+  EXPECT_LE(from, before.size());
+  EXPECT_GT(to, before.size()) << "the last read does not hold the Ctrl-Z";
+}
+
+// A pipe written a little at a time, with pauses: each read takes what is there.
+TEST(TextReader, SlowPipe) {
+  const std::string input = sections_of_size(12 * small_block);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < input.size(); at += 700) {
+      const std::string_view piece = std::string_view(input).substr(at, 700);
+      EXPECT_EQ(write(ends[1], piece.data(), piece.size()), std::ptrdiff_t(piece.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    close(ends[1]);
+  });
+  docsift::file_source source(ends[0]);
+  const extraction result = extract(source);
+  writer.join();
+  EXPECT_TRUE(result.finished);
+  EXPECT_EQ(result.out, docsift::testing::reference_sections(input));
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ namespace {
                        static_cast<rlim_t>(options.max_open_files)};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
   }
+  if (options.max_address_space > 0) {
+    const rlimit limit{static_cast<rlim_t>(options.max_address_space),
+                       static_cast<rlim_t>(options.max_address_space)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+  }
   if (options.stdin_mode == input_from::closed) {
     static_cast<void>(close(0));
   } else if (options.stdin_mode == input_from::descriptor &&
@@ -204,9 +209,14 @@ bool dropped_by_wrapper(const run_result& result) {
 
 }  // namespace
 
+bool docsift_wrapped() {
+  const char* wrapper = std::getenv("DOCSIFT_TEST_WRAPPER");
+  return wrapper != nullptr && *wrapper != '\0';
+}
+
 run_result run_docsift(const std::vector<std::string>& arguments, const run_options& options) {
   const char* wrapper = std::getenv("DOCSIFT_TEST_WRAPPER");
-  const bool wrapped = wrapper != nullptr && *wrapper != '\0';
+  const bool wrapped = docsift_wrapped();
   std::string program = docsift_binary();
   std::vector<std::string> words;
   if (wrapped) {

@@ -47,9 +47,10 @@ struct run_options {
   int stdout_descriptor = -1;
   input_from stdin_mode = input_from::inherited;
   int stdin_descriptor = -1;
-  std::string preload;        // a shared object loaded into the run first (LD_PRELOAD)
-  int max_open_files = 0;     // the run's descriptor limit, or 0 to inherit it
-  int timeout_seconds = 300;  // a run still going then is killed: nothing may hang
+  std::string preload;         // a shared object loaded into the run first (LD_PRELOAD)
+  int max_open_files = 0;      // the run's descriptor limit, or 0 to inherit it
+  long max_address_space = 0;  // the run's address-space limit in bytes, or 0 to inherit it
+  int timeout_seconds = 300;   // a run still going then is killed: nothing may hang
 };
 
 // Runs in `directory`, standard output captured; `stdout_mode` other than that.
@@ -71,6 +72,9 @@ run_result run_program(const std::string& program, const std::vector<std::string
 // The docsift binary under test: the one built with the tests, or the one that
 // DOCSIFT_TEST_BINARY names, such as the Windows build.
 std::string docsift_binary();
+
+// Whether the binary under test runs under the command in DOCSIFT_TEST_WRAPPER.
+bool docsift_wrapped();
 
 // Runs the docsift binary under test; under the command in DOCSIFT_TEST_WRAPPER, such as
 // "valgrind -q --error-exitcode=1" or "wine64", where that is set. Where
