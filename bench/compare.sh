@@ -8,8 +8,10 @@
 #   bench/compare.sh [size]        size of each large corpus, default 256M
 #
 # Cases: a tree of C-like sources in one file; one section that is a single line of the
-# whole size; a one-line source, where start-up is all there is; and about 3000 headers
-# of 8 KiB named in one run. Times are medians from one run of each case.
+# whole size; a one-line source, where start-up is all there is; about 3000 generated
+# headers of 8 KiB named in one run; and the first 4000 headers of /usr/include, each
+# given a section in front, named in one run. Times are medians from one hyperfine series
+# for each case, so that the ratios compare runs made side by side.
 #
 # Environment: RUNS (timed runs per command, default 10), SKIP_SLOW=1 to leave the
 # one-liners out on the long-line corpus (mawk alone takes minutes there).
@@ -19,13 +21,13 @@ cd "$(dirname "$0")/.."
 
 size=${1:-256M}
 runs=${RUNS:-10}
-build=build/bench
+build=$PWD/build/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
-portable_build=build/bench-portable
+portable_build=$PWD/build/bench-portable
 cmake --preset bench -B "$portable_build" -DDOCSIFT_PORTABLE_SCAN=ON >/dev/null
 cmake --build "$portable_build" --target docsift >/dev/null
 # shellcheck source=bench/corpora.sh
@@ -37,7 +39,7 @@ command_for() {
   case $1 in
     cat) echo "cat $files" ;;
     wc) echo "wc -l $files" ;;
-    floor) echo "$build/bench/io_floor $files $("$build/docsift" $files | wc -c)" ;;
+    floor) echo "$build/bench/io_floor $("$build/docsift" $files | wc -c) $(cat $files | wc -c) $files" ;;
     docsift) echo "$build/docsift $files" ;;
     portable) echo "$portable_build/docsift $files" ;;
     sed) echo "sed -n '/^\\/\\*man-start\\*/,/^\\*\\*man-end/{/^\\/\\*man-start\\*/d;/^\\*\\*man-end/d;s/^/     /;p}' $files" ;;
@@ -65,20 +67,21 @@ time_series() {
   tail -n +2 "$work/times.csv" | cut -d, -f1,4
 }
 
-# One table row per tool: median, ratios to cat and to wc -l, peak RSS.
+# One table row per tool: median, ratios to cat, to wc -l and to the io floor, peak RSS.
 report() {
   local case_name=$1 files=$2 times=$3
-  local cat_median wc_median
+  local cat_median wc_median floor_median
   cat_median=$(grep '^cat,' "$times" | cut -d, -f2)
   wc_median=$(grep '^wc,' "$times" | cut -d, -f2)
+  floor_median=$(grep '^floor,' "$times" | cut -d, -f2)
   while IFS=, read -r tool median; do
     local name=$tool
     [ "$tool" = wc ] && name="wc -l"
     [ "$tool" = floor ] && name="io floor"
     [ "$tool" = portable ] && name="docsift, portable"
     awk -v c="$case_name" -v t="$name" -v m="$median" -v cat="$cat_median" -v wc="$wc_median" \
-      -v rss="$(peak_kib "$(command_for "$tool" "$files")")" \
-      'BEGIN { printf "| %s | %s | %.4f | %.2f | %.2f | %.1f |\n", c, t, m, m / cat, m / wc, rss / 1024 }'
+      -v floor="$floor_median" -v rss="$(peak_kib "$(command_for "$tool" "$files")")" \
+      'BEGIN { printf "| %s | %s | %.4f | %.2f | %.2f | %.2f | %.1f |\n", c, t, m, m / cat, m / wc, m / floor, rss / 1024 }'
   done <"$times"
 }
 
@@ -95,16 +98,21 @@ if [ "${SKIP_SLOW:-0}" != 1 ]; then
   # The one-liners hold the whole line in memory and some take minutes: one run each.
   time_series "$long_line" 1 0 sed mawk perl >>"$work/long.csv"
 fi
-time_series "$one_line" $((runs * 50)) 50 cat wc docsift portable >"$work/one-line.csv"
-time_series "$header_files" "$runs" 2 cat wc docsift portable >"$work/headers.csv"
+time_series "$one_line" $((runs * 50)) 50 cat wc floor docsift portable >"$work/one-line.csv"
+(cd "$headers" && time_series "$header_files" $((runs * 5)) 5 cat wc floor docsift portable) \
+  >"$work/headers.csv"
+(cd "$system_headers" && time_series "$system_header_files" $((runs * 5)) 5 cat wc floor docsift \
+  portable) >"$work/system-headers.csv"
 
 echo
-echo "| case | tool | median (s) | × cat | × wc -l | peak RSS (MiB) |"
-echo "|---|---|---|---|---|---|"
+echo "| case | tool | median (s) | × cat | × wc -l | × io floor | peak RSS (MiB) |"
+echo "|---|---|---|---|---|---|---|"
 report sources "$sources" "$work/sources.csv"
 report long-line "$long_line" "$work/long.csv"
 report one-line "$one_line" "$work/one-line.csv"
-report "$header_count headers" "$header_files" "$work/headers.csv"
+(cd "$headers" && report "$header_count headers" "$header_files" "$work/headers.csv")
+(cd "$system_headers" &&
+  report "$system_header_count system headers" "$system_header_files" "$work/system-headers.csv")
 
 echo
 echo "docsift's peak RSS by input size (MiB):"

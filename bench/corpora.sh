@@ -1,7 +1,9 @@
 # shellcheck shell=bash disable=SC2034,SC2154  # sets what its callers use; they set size
 # The benchmarks' cases, made once in build/bench/corpus and kept: sourced by compare.sh,
-# after the bench preset is built, with `size` set. Sets sources, long_line, one_line,
-# header_files and header_count.
+# after the bench preset is built, with `size` set. Sets sources, long_line, one_line; and
+# for the many-file cases their folders, headers and system_headers, the names of their
+# files within them (a run from each folder keeps its command line short), header_files
+# and system_header_files, and their counts, header_count and system_header_count.
 corpora=build/bench/corpus
 mkdir -p "$corpora"
 sources=$corpora/sources-$size.c
@@ -16,5 +18,22 @@ if [ ! -d "$headers" ]; then
   mkdir -p "$headers"
   build/bench/bench/make_corpus 24M | (cd "$headers" && split -C 8192 -d -a 4 --additional-suffix=.h - h)
 fi
-header_files=$(find "$headers" -name '*.h' | sort | tr '\n' ' ')
+header_files=$(cd "$headers" && find . -name '*.h' | sort | tr '\n' ' ')
 header_count=$(find "$headers" -name '*.h' | wc -l)
+# The first 4000 headers of this machine's /usr/include in name order, each with a short
+# section in front: a real library's manual is made from many small files, where the cost
+# is in the system calls for each.
+system_headers=$corpora/system-headers
+if [ ! -d "$system_headers" ]; then
+  mkdir -p "$system_headers"
+  number=0
+  while IFS= read -r header; do
+    number=$((number + 1))
+    {
+      printf '/*man-start*\nHeader: %s\n**man-end*/\n' "${header#/usr/include/}"
+      cat "$header"
+    } >"$system_headers/$(printf '%04d' "$number").h"
+  done < <(find /usr/include -name '*.h' -type f | LC_ALL=C sort | head -n 4000)
+fi
+system_header_files=$(cd "$system_headers" && find . -name '*.h' | sort | tr '\n' ' ')
+system_header_count=$(find "$system_headers" -name '*.h' | wc -l)

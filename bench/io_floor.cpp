@@ -1,63 +1,84 @@
-// The system calls of a docsift run without the scanning: io_floor FILE BYTES reads FILE in
-// blocks of docsift's size and writes BYTES in all to standard output, an even share of each
-// block, into a pipe grown as docsift grows it. What this takes, docsift cannot beat.
+// The system calls of a docsift run without the scanning: io_floor OUT IN FILE... opens each
+// FILE, reads it to its end in blocks of docsift's size and closes it, and writes OUT bytes
+// in all to standard output, OUT/IN of every byte read (IN: the files' bytes in all), held
+// in a buffer of docsift's size and written when it is full, into a pipe grown as docsift
+// grows it. What this takes, docsift cannot beat.
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-int main(int argc, char* argv[]) {
-  if (argc != 3) {
-    static_cast<void>(std::fputs("usage: io_floor FILE BYTES\n", stderr));
-    return 2;
-  }
-  const int file = open(argv[1], O_RDONLY);
+namespace {
+
+constexpr std::size_t block_size = std::size_t{128} * 1024;
+
+long long count_argument(const char* text) {
   char* after_number = nullptr;
-  const long long to_write = std::strtoll(argv[2], &after_number, 10);
-  if (*after_number != '\0' || to_write < 0) {
-    static_cast<void>(std::fputs("io_floor: BYTES is a count of bytes\n", stderr));
+  const long long count = std::strtoll(text, &after_number, 10);
+  if (*after_number != '\0' || count < 0) {
+    static_cast<void>(std::fputs("io_floor: OUT and IN are counts of bytes\n", stderr));
+    std::exit(2);
+  }
+  return count;
+}
+
+// Writes `size` bytes of `from`, however many writes that takes.
+void write_all(const char* from, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t put = write(STDOUT_FILENO, from + done, size - done);
+    if (put <= 0) {
+      std::perror("io_floor");
+      std::exit(1);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 3) {
+    static_cast<void>(std::fputs("usage: io_floor OUT IN FILE...\n", stderr));
     return 2;
   }
-  struct stat status {};
-  if (file < 0 || fstat(file, &status) != 0) {
-    std::perror("io_floor");
-    return 1;
-  }
-  constexpr std::size_t block_size = std::size_t{128} * 1024;
+  const long long to_write = count_argument(argv[1]);
+  const long long input_size = count_argument(argv[2]);
+  const long double share = input_size > 0 ? static_cast<long double>(to_write) / input_size : 0;
   std::vector<char> block(block_size);
-  const long double share =
-      status.st_size > 0 ? static_cast<long double>(to_write) / status.st_size : 0;
+  std::vector<char> output(block_size);
   long long read_so_far = 0;
+  long long due = 0;  // bytes of output that the input read so far would give
   long long written = 0;
   bool pipe_grown = false;
-  for (;;) {
-    const ssize_t count = read(file, block.data(), block.size());
-    if (count < 0) {
-      std::perror("io_floor");
+  for (int argument = 3; argument < argc; ++argument) {
+    const int file = open(argv[argument], O_RDONLY);
+    if (file < 0) {
+      std::perror(argv[argument]);
       return 1;
     }
-    if (count == 0) break;
-    read_so_far += count;
-    const auto due = static_cast<long long>(read_so_far * share);
-    const auto size = static_cast<std::size_t>(due - written);
-    if (size == 0) continue;
-    if (!pipe_grown) {
-      static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20));
-      pipe_grown = true;
-    }
-    for (std::size_t done = 0; done < size;) {
-      const ssize_t put = write(STDOUT_FILENO, block.data() + done, size - done);
-      if (put <= 0) {
-        std::perror("io_floor");
+    for (;;) {
+      const ssize_t count = read(file, block.data(), block.size());
+      if (count < 0) {
+        std::perror(argv[argument]);
         return 1;
       }
-      done += static_cast<std::size_t>(put);
+      if (count == 0) break;
+      read_so_far += count;
+      due = static_cast<long long>(read_so_far * share);
+      while (due - written >= static_cast<long long>(output.size())) {
+        if (!pipe_grown) {
+          static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20));
+          pipe_grown = true;
+        }
+        write_all(output.data(), output.size());
+        written += static_cast<long long>(output.size());
+      }
     }
-    written = due;
+    close(file);
   }
+  if (due > written) write_all(output.data(), static_cast<std::size_t>(due - written));
   return 0;
 }

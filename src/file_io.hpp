@@ -10,8 +10,10 @@ namespace docsift {
 // reading only, so that writing to it fails and is reported.
 void reserve_standard_streams();
 
-// Opens the named file for reading: its descriptor, or -1 where it does not open or is a
-// directory. On Windows the name is WTF-8, the form source_names() gives.
+// Opens the named file for reading: its descriptor, or -1 where it does not open. A
+// directory opens on Linux, where reading it fails at once (file_source::is_folder() then
+// tells it from a read error); elsewhere it does not open. On Windows the name is WTF-8,
+// the form source_names() gives.
 int open_source_file(const char* name);
 
 // An open file read as a byte_source; closes it when it goes.
@@ -22,6 +24,9 @@ struct file_source final : byte_source {
   file_source& operator=(const file_source&) = delete;
 
   std::ptrdiff_t read_some(char* into, std::size_t size) override;
+
+  // Whether the file is a directory.
+  bool is_folder() const;
 
  private:
   int descriptor_;

@@ -33,6 +33,11 @@ void enlarge_pipe([[maybe_unused]] int descriptor) {
 #endif
 }
 
+bool is_folder(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 }  // namespace
 
 void reserve_standard_streams() {
@@ -47,13 +52,15 @@ void reserve_standard_streams() {
 int open_source_file(const char* name) {
   const int descriptor = retry_interrupted([name] { return open(name, O_RDONLY | O_CLOEXEC); });
   if (descriptor < 0) return -1;
-  // A directory would open here and fail at the first read, ending the whole run; it is
-  // not a source file, so it does not open at all.
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+#ifndef __linux__
+  // A directory is no source file. Linux fails every read of one, which the caller tells
+  // from a read error after the fact, at no cost to the files that read; other systems may
+  // hand its raw entries over as text, so there it must not open at all.
+  if (is_folder(descriptor)) {
     close(descriptor);
     return -1;
   }
+#endif
   return descriptor;
 }
 
@@ -63,6 +70,10 @@ file_source::~file_source() {
 
 std::ptrdiff_t file_source::read_some(char* into, std::size_t size) {
   return retry_interrupted([&] { return read(descriptor_, into, size); });
+}
+
+bool file_source::is_folder() const {
+  return docsift::is_folder(descriptor_);
 }
 
 // A terminal shows UTF-8 as it stands: messages need nothing of their own.

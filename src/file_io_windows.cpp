@@ -52,6 +52,11 @@ std::ptrdiff_t file_source::read_some(char* into, std::size_t size) {
   return _read(descriptor_, into, call_size(size));
 }
 
+bool file_source::is_folder() const {
+  struct _stat64 status {};
+  return _fstat64(descriptor_, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+}
+
 // Messages to a console go in its wide characters, which show every name right whatever
 // its code page; to a file or a pipe they go as UTF-8.
 descriptor_sink::descriptor_sink(int descriptor, text_kind kind) : descriptor_(descriptor) {

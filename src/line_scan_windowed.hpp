@@ -46,7 +46,8 @@ static_assert(highest_bit(1) == 0 && highest_bit(0x8000000000000001) == 63 &&
 // XOR CR and the byte XOR Ctrl-Z, which is zero exactly for those three. A window may
 // also offer equal_three(next1, next2, first, second, third), the mask of the bytes where
 // the three bytes begin, given the windows one and two bytes on, for sets where making a
-// mask costs more than three compares.
+// mask costs more than three compares, or where one mask made of three compares costs less
+// than three masked compares in a row.
 
 // A window's bits come from a few compares: newlines directly, piece starts by moving the
 // newline mask one bit up (a piece starts after a newline), and the prefix by comparing its

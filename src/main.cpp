@@ -64,15 +64,24 @@ int main(int argc, char* argv[]) {
   // A name that does not open is reported and passed over, as cat and wc do, but the run
   // fails at its end: a manual that lacks a source is not the manual that was asked for.
   int status = 0;
+  const auto report_not_opened = [&](const std::string& name) {
+    errors.write("\nCould not open " + name + "\n");
+    status = 1;
+  };
   for (const std::string& name : source_names(argc, argv)) {
     const int descriptor = open_source_file(name.c_str());
     if (descriptor < 0) {
-      errors.write("\nCould not open " + name + "\n");
-      status = 1;
+      report_not_opened(name);
       continue;
     }
     file_source file(descriptor);
     text_reader reader(file, input_block);
+    // A folder that opened fails its first read, before anything is written for it: it is
+    // no source file, so it did not open.
+    if (!reader.read_first_block() && file.is_folder()) {
+      report_not_opened(name);
+      continue;
+    }
     if (!extract_sections(reader, name, out, errors)) {
       return finish(stdout_sink, out, errors, 1);
     }

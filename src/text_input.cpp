@@ -155,6 +155,12 @@ bool text_reader::index() {
                           block_.newline_bits.get(), block_.start_bits.get());
 }
 
+bool text_reader::read_first_block() {
+  assert(filled_ == 0 && !source_done_ && !first_read_);
+  first_read_ = source_.read_some(block_.text, block_.capacity);
+  return *first_read_ >= 0;
+}
+
 // Moves the short unread tail to the front of the block, reads once behind it, and indexes
 // the block. One read, not a loop: a terminal or a pipe may hold a whole line already, and
 // waiting for more would stall it.
@@ -166,7 +172,13 @@ void text_reader::refill() {
   next_ = 0;
   filled_ = tail;
   char* const into = text + tail;
-  const std::ptrdiff_t count = source_.read_some(into, block_.capacity - tail);
+  std::ptrdiff_t count = 0;
+  if (first_read_) {
+    count = *first_read_;  // read already, into the empty block
+    first_read_.reset();
+  } else {
+    count = source_.read_some(into, block_.capacity - tail);
+  }
   if (count < 0) {
     read_failed_ = true;
     source_done_ = true;

@@ -132,6 +132,11 @@ struct text_reader {
     }
   }
 
+  // Makes the source's first read now, before any piece is asked for, and says whether it
+  // succeeded; the pieces then come from it as from any read. For a caller that must tell
+  // a source whose first read fails, such as a folder, from one that opens.
+  bool read_first_block();
+
   // Whether a read from the source has failed; once set, it stays set.
   bool failed() const { return read_failed_; }
 
@@ -188,6 +193,8 @@ struct text_reader {
   // The marker prefix that the start bits stand for; none before the first search.
   char indexed_prefix_[max_indexed_prefix] = {};
   std::size_t indexed_prefix_size_ = 0;
+  // What read_first_block() read, until the reader takes it as its first read.
+  std::optional<std::ptrdiff_t> first_read_;
   bool source_done_ = false;
   bool read_failed_ = false;
   bool at_end_ = false;

@@ -233,6 +233,30 @@ TEST(TextReader, HandsOutALineWithoutReadingFurther) {
   EXPECT_EQ(source.position, 6u);
 }
 
+// The first read made before any piece is asked for: the same pieces as without, and a
+// first read that fails says so at once and then as any failed read does.
+TEST(TextReader, FirstReadMadeEarly) {
+  for (const std::size_t chunk : {std::size_t{2}, SIZE_MAX}) {
+    memory_source source("a\nbc\nd", chunk);
+    docsift::text_block block(min_block);
+    text_reader reader(source, block);
+    ASSERT_TRUE(reader.read_first_block());
+    std::vector<std::string> pieces;
+    while (auto piece = reader.next_piece())
+      pieces.emplace_back(*piece);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"a\n", "bc\n", "d"}));
+    EXPECT_TRUE(reader.at_end());
+  }
+  memory_source failing("abc\n", SIZE_MAX, 0);
+  docsift::text_block block(min_block);
+  text_reader reader(failing, block);
+  EXPECT_FALSE(reader.read_first_block());
+  EXPECT_FALSE(reader.next_piece_beginning_with("abc"));
+  EXPECT_TRUE(reader.failed());
+  EXPECT_FALSE(reader.at_end());
+  EXPECT_EQ(failing.reads_after_end, 1u);
+}
+
 // Blocks of about 1 KiB, so that a small file spans many of them.
 constexpr std::size_t small_block = 1024;
 
