@@ -126,7 +126,7 @@ TEST_F(hostile_input_test, LargeFileInLittleAddressSpace) {
   close(fd);
 
   run_options options = in(dir.path);
-  options.max_address_space = 3300 * 1024;
+  options.max_address_space = long{3300} * 1024;
   const run_result result = run_docsift({"large.c", "large.c"}, options);
   EXPECT_EQ(result.out, body("first\n") + separator + body("last\n") + separator + body("first\n") +
                             separator + body("last\n") + separator + trailer);
