@@ -12,14 +12,15 @@
 #
 # COMMITTED names a copy of the manual kept in the source tree (relative to the current
 # source folder), for readers who do not build. It adds:
-#   - a test <name>_is_current, which fails while the committed file is missing or differs
-#     from what the sources give, naming the first line that differs and the command that
-#     refreshes it. It is there when the project enables testing anywhere on the way from
+#   - a test <name>_is_current, which fails while the committed file is missing or its text
+#     differs from what the sources give, naming the first line that differs and the command
+#     that refreshes it. Line ends are no difference: a checkout may give the file CR LF. It is there when the project enables testing anywhere on the way from
 #     its top folder to this one, before or after this call, and ctest finds it from the
 #     project's top build folder; when the project enables no testing there, configure
 #     says so in one line;
 #   - a target <name>_update, not built by default, that writes the fresh manual over the
-#     committed file: cmake --build <top build folder> --target <name>_update
+#     committed file, with LF line ends from any docsift, where its text differs:
+#     cmake --build <top build folder> --target <name>_update
 #
 # INSTALL installs the manual with the project, in DESTINATION (relative to the install
 # prefix), by default CMAKE_INSTALL_DOCDIR (GNUInstallDirs), else share/doc/<project>.
@@ -107,7 +108,7 @@ function(docsift_add_manual name)
     cmake_path(ABSOLUTE_PATH arg_COMMITTED BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
                NORMALIZE OUTPUT_VARIABLE committed)
     add_custom_target(${name}_update
-      COMMAND ${run} "-DOUTPUT=${committed}" -P "${run_script}" -- ${sources}
+      COMMAND ${run} "-DUPDATE=${committed}" -P "${run_script}" -- ${sources}
       DEPENDS ${program_depends}
       COMMENT "Refreshing the committed manual ${committed}"
       VERBATIM)

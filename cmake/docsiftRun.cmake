@@ -1,9 +1,19 @@
-# Runs docsift for docsift_add_manual, in one of two ways:
+# Runs docsift for docsift_add_manual, in one of three ways:
 #
 #   cmake -DDOCSIFT=<exe> -DOUTPUT=<file> -P this -- <sources>
 #       writes the manual to <file>, but only where its bytes differ from what is there;
+#   cmake -DDOCSIFT=<exe> -DUPDATE=<file> -P this -- <sources>
+#       writes the manual to the committed copy <file> with LF line ends, whatever the
+#       docsift (on Windows it writes CR LF), but only where its text differs from what is
+#       there: line ends alone are no difference;
 #   cmake -DDOCSIFT=<exe> -DCOMMITTED=<file> -DREFRESH=<command> -P this -- <sources>
-#       fails, naming the first line that differs, unless <file> holds the manual already.
+#       fails, naming the first line whose text differs, unless <file> holds the manual
+#       already, whatever its line ends.
+#
+# A checkout may give a committed manual CR LF line ends (git's core.autocrlf, the default
+# of Git for Windows), and docsift drops every CR it reads, so a CR in what it writes can
+# only be part of a line end: comparing the text line by line, as compare_files
+# --ignore-eol does, loses nothing.
 #
 # -DPROGRAMS=<folder> may stand for -DDOCSIFT: a folder of files that each name docsift as
 # one configuration builds it, of which the newest that is built runs.
@@ -38,9 +48,10 @@ if(DEFINED PROGRAMS)
   endif()
 endif()
 # Called by hand with something missing, it must not pass for a manual that was made.
-if("${DOCSIFT}" STREQUAL "" OR "${sources}" STREQUAL "" OR "${OUTPUT}${COMMITTED}" STREQUAL "")
+if("${DOCSIFT}" STREQUAL "" OR "${sources}" STREQUAL "" OR "${OUTPUT}${UPDATE}${COMMITTED}" STREQUAL "")
   message(FATAL_ERROR "usage:\n"
     "  cmake -DDOCSIFT=<exe> -DOUTPUT=<file> -P docsiftRun.cmake -- <sources>\n"
+    "  cmake -DDOCSIFT=<exe> -DUPDATE=<file> -P docsiftRun.cmake -- <sources>\n"
     "  cmake -DDOCSIFT=<exe> -DCOMMITTED=<file> -DREFRESH=<command> -P docsiftRun.cmake -- <sources>\n"
     "  (or -DPROGRAMS=<folder of files that name docsift> for -DDOCSIFT)")
 endif()
@@ -51,6 +62,9 @@ if(DEFINED COMMITTED)
   cmake_path(GET COMMITTED FILENAME name)
   set(fresh "${CMAKE_CURRENT_BINARY_DIR}/${name}.fresh")
 else()
+  if(DEFINED UPDATE)
+    set(OUTPUT "${UPDATE}")
+  endif()
   set(target "${OUTPUT}")
   set(fresh "${OUTPUT}.partial")
   cmake_path(GET OUTPUT PARENT_PATH folder)
@@ -72,11 +86,29 @@ if(NOT status STREQUAL "0")
     message(FATAL_ERROR "docsift did not finish: ${status}.\n  program: ${DOCSIFT}${messages}")
   endif()
 endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${fresh}" "${target}"
+# The manual of the build, byte for byte; the committed copy, as text.
+set(ignore_eol "")
+if(DEFINED UPDATE OR DEFINED COMMITTED)
+  set(ignore_eol --ignore-eol)
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files ${ignore_eol} "${fresh}" "${target}"
                 RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
+
+# `text` with LF line ends: each line's one CR before its LF dropped, and one at the very
+# end, as compare_files --ignore-eol reads lines.
+function(lf_line_ends text out_var)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REGEX REPLACE "\r$" "" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
 
 if(NOT DEFINED COMMITTED)
   # Renamed into place, never written in place: an interrupted run leaves the old manual.
+  if(different AND DEFINED UPDATE)
+    file(READ "${fresh}" text)
+    lf_line_ends("${text}" text)
+    file(WRITE "${fresh}" "${text}")
+  endif()
   if(different)
     file(RENAME "${fresh}" "${target}")
   else()
@@ -116,6 +148,9 @@ if(different)
   file(READ "${fresh}" wanted)
   file(REMOVE "${fresh}")
   file(READ "${COMMITTED}" have)
+  # The first line whose text differs: line ends are not looked at.
+  lf_line_ends("${wanted}" wanted)
+  lf_line_ends("${have}" have)
   # The first byte that differs, by halving the length of the common start.
   string(LENGTH "${wanted}" wanted_length)
   string(LENGTH "${have}" have_length)

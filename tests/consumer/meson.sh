@@ -11,8 +11,9 @@
 # does not open fail the build and keep the last good manual); from the wrap with an address
 # and the archive in Meson's package cache; cross-built for aarch64 and Windows, the manual
 # made by a docsift for this machine; and from a meson dist tarball with no docsift at all,
-# whose install holds the committed manual. Setup must warn of nothing: the page's recipe
-# declares the oldest Meson it needs.
+# whose install holds the committed manual; and the wrap in git as the page says, in a host
+# that ignores *.tar.gz, from a fresh clone and from the meson dist tarball. Setup must warn
+# of nothing: the page's recipe declares the oldest Meson it needs.
 #
 #   tests/consumer/meson.sh PREFIX
 set -euo pipefail
@@ -124,7 +125,9 @@ echo "ok: an edited section makes the manual again"
 
 must_fail "the committed manual passed for current after a section changed" \
   meson test -C "$build" --print-errorlogs
-log_holds "The committed manual is missing or not what the sources give. To refresh it:"
+log_holds "The committed manual is not what the sources give." "first difference, line 15:" \
+  "committed:        counter_step - count one up" "sources:          counter_step - count one step up" \
+  "To refresh it:"
 (cd / && eval "$(grep -m1 '^meson compile -C ' "$work/log")") >/dev/null
 grep -q 'count one step up' "$src/doc/counter.txt" || fail "the refresh did not refresh the committed manual"
 meson test -C "$build" >/dev/null
@@ -188,5 +191,39 @@ installed=$(cd "$top/meson-dist-installed" 2>/dev/null && find . -type f || true
   fail "the install should hold the committed manual alone, and holds: $installed"
 cmp "$top/meson-dist-installed/usr/local/share/doc/counter/counter.txt" "$here/doc/counter.txt"
 echo "ok: meson dist passes, and a build from its tarball needs no docsift, and installs the committed manual"
+
+echo "== Meson, the wrap in git as the page says, in a host whose .gitignore has *.tar.gz"
+meson_copy
+doc_block docs/meson.md "# .gitignore"
+{ echo '*.tar.gz'; cat "$block"; } >"$src/.gitignore"
+git init -q "$src"
+doc_block docs/meson.md "git add .gitignore subprojects/docsift.wrap"
+(cd "$src" && git add -A && sh -e "$block")
+git -C "$src" -c user.name=test -c user.email=test@localhost commit -q -m counter
+git -C "$src" ls-files --error-unmatch "subprojects/packagefiles/docsift-$version.tar.gz" >/dev/null ||
+  fail "the archive was not committed"
+source=$src
+build=$work/meson-git
+setup "$build" "$without_docsift" -Dmanual=enabled
+[ -d "$src/subprojects/docsift-$version" ] || fail "setup unpacked no docsift into the tree: the check below shows nothing"
+[ -z "$(git -C "$src" status --porcelain)" ] ||
+  fail "after setup git has more to add: $(git -C "$src" status --porcelain)"
+git clone -q "$src" "$top/meson-clone"
+source=$top/meson-clone
+setup "$work/meson-clone" "$without_docsift" -Dmanual=enabled
+meson compile -C "$work/meson-clone" >/dev/null
+cmp "$work/meson-clone/counter.txt" "$here/doc/counter.txt"
+PATH=$without_docsift meson dist -C "$build" >"$work/log" 2>&1 || { cat "$work/log"; fail "meson dist failed"; }
+tar -tJf "$build"/meson-dist/*.tar.xz >"$work/dist-files"
+grep -q "/subprojects/packagefiles/docsift-$version.tar.gz$" "$work/dist-files" || fail "the dist tarball lacks the archive"
+! grep -q "/subprojects/docsift-$version/" "$work/dist-files" || fail "the dist tarball holds the unpacked docsift"
+mkdir "$top/meson-git-unpacked"
+tar -xJf "$build"/meson-dist/*.tar.xz -C "$top/meson-git-unpacked"
+source=$(echo "$top/meson-git-unpacked"/*)
+setup "$work/meson-git-dist" "$without_docsift" -Dmanual=enabled
+meson compile -C "$work/meson-git-dist" >/dev/null
+cmp "$work/meson-git-dist/counter.txt" "$here/doc/counter.txt"
+source=$src
+echo "ok: the wrap and its archive committed past the host's *.tar.gz, the unpacked folder ignored; a fresh clone and the meson dist tarball build docsift from them"
 
 doc_blocks_done

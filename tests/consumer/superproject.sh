@@ -6,10 +6,13 @@
 # the superproject enables no testing, each library's check must be where its own tests
 # are, and testing stay off at the top. Installed, each manual must be in its own project's
 # folder. A second copy of a newer version, which the first cannot serve, must stop
-# configure, saying why.
+# configure, saying why. With docsift installed under PREFIX, found by counter's
+# FetchContent (FIND_PACKAGE_ARGS), tally's copy must give way to it, though it is in
+# another folder, and the installed program make both manuals.
 #
-#   tests/consumer/superproject.sh
+#   tests/consumer/superproject.sh PREFIX
 set -euo pipefail
+prefix=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 # shellcheck source=tests/consumer/common.sh
@@ -44,8 +47,26 @@ for counter_from in fetch subdirectory; do
   echo "ok: one docsift, built clean with clang++ and $strict_cxx_flags, makes both manuals; a plain ctest runs both checks"
 done
 
+echo "== docsift installed, found by counter's FetchContent; tally's copy, in another folder, by add_subdirectory"
+superproject_copy
+build=$work/superproject-installed-first
+CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja "-DCMAKE_CXX_FLAGS=$strict_cxx_flags" \
+  -DDOCSIFT_FROM=fetch -DCMAKE_PREFIX_PATH="$prefix" "${fetch_beside_sources[@]}" >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "configure failed"; }
+log_holds "-- docsift for the manuals: $prefix/bin/docsift, installed" \
+  "-- docsift $version in $src/tally/third_party/docsift: not built, docsift $version from $prefix/bin/docsift serves this build"
+[ ! -e "$src/_deps/docsift-src" ] || fail "docsift was fetched although it is installed"
+cmake --build "$build" >"$work/log" 2>&1 || { cat "$work/log"; fail "the build failed"; }
+[ -z "$(find "$build" -type f -name docsift)" ] || fail "a docsift was built beside the installed one"
+cmp "$build/counter/doc/counter.txt" "$here/doc/counter.txt"
+cmp "$build/tally/doc/tally.txt" "$here/tally/doc/tally.txt"
+ctest --test-dir "$build" --output-on-failure >"$work/log" || { cat "$work/log"; fail "a check failed"; }
+log_holds "100% tests passed, 0 tests failed out of 2"
+echo "ok: the installed docsift, found in one library's folder, serves the other's too, which builds none, and makes both manuals"
+
 # Installed, each library's manual goes where its own project puts its documents: counter,
 # which names no folders, in share/doc/<its project>; tally in its CMAKE_INSTALL_DOCDIR.
+build=$work/superproject-subdirectory
 rm -rf "$top/superproject-installed"
 cmake --install "$build" --prefix "$top/superproject-installed" >/dev/null
 installed=$(cd "$top/superproject-installed" && find . -path ./\*/doc/\* -type f | sort)
