@@ -10,6 +10,8 @@ sudo=""
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 version=$(sed -n 's/^set(docsift_own_version \(.*\))$/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no version in CMakeLists.txt"; exit 1; }
+# The version as the Debian, RPM and Arch packages write it.
+read -r deb_version rpm_version arch_version <<<"$(cmake -DVERSION="$version" -P packaging/versions.cmake)"
 
 step() { printf '\n== %s\n' "$*"; }
 
@@ -72,12 +74,12 @@ package() {
   fi
   cp "$file" build/releases/
 }
-deb_package=build/release/docsift_${version}_amd64.deb
+deb_package=build/release/docsift_${deb_version}_amd64.deb
 deb_package() {
   built release
   package "$deb_package" build/release/docsift build/release cpack
 }
-rpm_package=build/release/docsift-$version-1.x86_64.rpm
+rpm_package=build/release/docsift-$rpm_version-1.x86_64.rpm
 rpm_package() {
   built release
   package "$rpm_package" build/release/docsift build/release cpack -G RPM
@@ -92,10 +94,11 @@ windows_zip() {
   built windows
   package "$windows_zip" build/windows/docsift.exe build/windows fakeroot cpack
 }
-# The Arch package as docs/releasing.md makes it: in /tmp/docsift-arch, with the packager and
-# the commit's time given, as an unprivileged user, its tests run by check().
+# The Arch package as docs/releasing.md makes it: in /tmp/docsift-arch, which another release
+# may want at the same time (flock on /tmp/docsift-arch.lock, as the page does), with the
+# packager and the commit's time given, as an unprivileged user, its tests run by check().
 arch_build=/tmp/docsift-arch
-arch_package=build/releases/docsift-$version-1-x86_64.pkg.tar.zst
+arch_package=build/releases/docsift-$arch_version-1-x86_64.pkg.tar.zst
 arch_package() {
   release_archive
   local made_from=build/releases/.arch-package-from
@@ -103,6 +106,14 @@ arch_package() {
     return 0
   fi
   id docsift-builder >/dev/null 2>&1 || $sudo useradd --create-home docsift-builder
+  mkdir -p "$arch_build.lock"
+  (
+    flock 9
+    arch_package_in_its_folder
+  ) 9<"$arch_build.lock"
+}
+arch_package_in_its_folder() {
+  local made_from=build/releases/.arch-package-from
   $sudo rm -rf "$arch_build"
   mkdir "$arch_build"
   cp "$archive" build/release/PKGBUILD "$arch_build"
@@ -116,12 +127,19 @@ arch_package() {
     makepkg --nodeps --noconfirm) >build/makepkg.log 2>&1 || { cat build/makepkg.log; return 1; }
   grep -q '^==> Starting check()' build/makepkg.log && grep -q '^100% tests passed' build/makepkg.log ||
     { cat build/makepkg.log; echo "makepkg ran no tests"; return 1; }
-  cp "$arch_build/docsift-$version-1-x86_64.pkg.tar.zst" build/releases/
+  cp "$arch_build/docsift-$arch_version-1-x86_64.pkg.tar.zst" build/releases/
   sha256sum <"$archive" >"$made_from"
   $sudo rm -rf "$arch_build"
 }
 
 # --- Checks that several steps make.
+
+# The next release's version, X.Y.Z of X.Y.Z-dev or of X.Y.Z itself, and its version between
+# releases, X.Y.Z-dev, as each package writes them: each package system must order the one
+# before the other.
+next_release=${version%-dev}
+read -r dev_deb_version dev_rpm_version dev_arch_version \
+  <<<"$(cmake -DVERSION="$next_release-dev" -P packaging/versions.cmake)"
 
 # refused_without_fakeroot <build folder>: its package, which names each file's owner, made
 # by cpack as a user other than root is refused, saying why, and made under fakeroot by

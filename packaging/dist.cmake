@@ -51,6 +51,8 @@ file(RENAME "${archive}.partial" "${archive}")
 
 file(SHA256 "${archive}" hash)
 file(WRITE "${OUTPUT_DIR}/SHA256SUMS" "${hash}  ${name}.tar.gz\n")
+include("${SOURCE_DIR}/packaging/versions.cmake")
+docsift_package_versions("${VERSION}" deb_version rpm_version DOCSIFT_PKGVER)
 set(DOCSIFT_VERSION "${VERSION}")
 set(DOCSIFT_ARCHIVE_SHA256 "${hash}")
 configure_file("${SOURCE_DIR}/packaging/PKGBUILD.in" "${OUTPUT_DIR}/PKGBUILD" @ONLY)

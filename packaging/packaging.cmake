@@ -7,13 +7,20 @@ set(CPACK_PACKAGE_CONTACT "docsift developers <maintainers@users.noreply.c-seed-
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "assemble a plain-text manual from comments in source files")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Each package's own form of the version, which orders a version between releases before
+# the release it leads to; the file names of the archive, the tarball and the .zip take
+# the version as it stands.
+include(${CMAKE_CURRENT_LIST_DIR}/versions.cmake)
+docsift_package_versions(${docsift_own_version} deb_version rpm_version arch_version)
+set(CPACK_DEBIAN_PACKAGE_VERSION ${deb_version})
+set(CPACK_RPM_PACKAGE_VERSION ${rpm_version})
 
 # The release's source archive, its SHA256SUMS and its PKGBUILD, in the build folder, from
 # the commit at HEAD: cmake --build --preset release --target dist.
 add_custom_target(dist
-  COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DVERSION=${PROJECT_VERSION}"
+  COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DVERSION=${docsift_own_version}"
           "-DOUTPUT_DIR=${PROJECT_BINARY_DIR}" -P "${PROJECT_SOURCE_DIR}/packaging/dist.cmake"
-  COMMENT "Making the source archive docsift-${PROJECT_VERSION}.tar.gz"
+  COMMENT "Making the source archive docsift-${docsift_own_version}.tar.gz"
   VERBATIM)
 
 # Each package shaped by packaging/stage.cmake, which CPack runs with what it needs.
@@ -31,7 +38,7 @@ set(CPACK_DOCSIFT_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${docsift_own_version}-windows-${CMAKE_SYSTEM_PROCESSOR})
   include(CPack)
   return()
 endif()
@@ -48,7 +55,7 @@ a project, and tests that a copy committed to the sources is still current.")
 if(DOCSIFT_STATIC)
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_FILE_NAME
-      ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}-static)
+      ${PROJECT_NAME}-${docsift_own_version}-linux-${CMAKE_SYSTEM_PROCESSOR}-static)
 else()
   set(CPACK_GENERATOR DEB)
 endif()

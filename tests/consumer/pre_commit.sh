@@ -129,7 +129,7 @@ log_holds "docsift-manual: docsift is not on PATH. The hook builds nothing"
 # A docsift of another version: its banner, and otherwise the docsift under test.
 other=$top/other-docsift
 mkdir "$other"
-for wanted in "0.9.0 refused" "1.0.9 refused" "1.1.0 runs" "1.10.0 runs" "2.0.0 runs"; do
+for wanted in "0.9.0 refused" "1.0.9 refused" "1.1.0 runs" "1.2.0-dev runs" "1.10.0 runs" "2.0.0 runs"; do
   read -r other_version outcome <<<"$wanted"
   printf '#!/bin/sh\nif [ "$1" = -h ]; then printf "\\nDOCSIFT %s: manual-section extractor\\n" >&2; exit 1; fi\nexec "%s" "$@"\n' \
     "$other_version" "$prefix/bin/docsift" >"$other/docsift"
@@ -143,6 +143,6 @@ for wanted in "0.9.0 refused" "1.0.9 refused" "1.1.0 runs" "1.10.0 runs" "2.0.0 
       { cat "$work/log"; fail "the hook refused docsift $other_version"; }
   fi
 done
-echo "ok: with no docsift on PATH, or one older than 1.1, the hook fails and says why; 1.1, 1.10 and 2.0 it runs"
+echo "ok: with no docsift on PATH, or one older than 1.1, the hook fails and says why; 1.1, 1.2.0-dev, 1.10 and 2.0 it runs"
 
 doc_blocks_done

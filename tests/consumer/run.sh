@@ -254,24 +254,31 @@ else()
   find_package(docsift ${WANTED} REQUIRED NO_DEFAULT_PATH PATHS ${PREFIX})
 endif()
 END
+# Versions about this one, X.Y.Z or X.Y.Z-dev, which CMake takes for X.Y.Z: its own major
+# and minor, and its major alone, accepted; an older major, the next minor and the next
+# major refused.
+major=${version%%.*}
+minor=${version#*.}
+minor=${minor%%.*}
 for from in package subdirectory; do
   hidden=()
   [ "$from" = package ] || hidden=("${no_installed_docsift[@]}")
-  for wanted in "4 1.1 found" "8 1.0.0 found" "4 0.9 refused" "8 1.2 refused" "4 2.0 refused"; do
-    read -r pointer_size version outcome <<<"$wanted"
+  for wanted in "4 $major.$minor found" "8 $major.0.0 found" "4 $((major - 1)).9 refused" \
+    "8 $major.$((minor + 1)) refused" "4 $((major + 1)).0 refused"; do
+    read -r pointer_size wanted_version outcome <<<"$wanted"
     rm -rf "$work/find/build"
     if cmake -S "$work/find" -B "$work/find/build" -DFROM="$from" -DPREFIX="$prefix" \
-      "${hidden[@]}" -DPOINTER_SIZE="$pointer_size" -DWANTED="$version" \
+      "${hidden[@]}" -DPOINTER_SIZE="$pointer_size" -DWANTED="$wanted_version" \
       >"$work/log" 2>&1; then
       got=found
     else
       got=refused
     fi
     [ "$got" = "$outcome" ] ||
-      { cat "$work/log"; fail "find_package(docsift $version) with $pointer_size-byte pointers, from $from: $got"; }
+      { cat "$work/log"; fail "find_package(docsift $wanted_version) with $pointer_size-byte pointers, from $from: $got"; }
   done
 done
-echo "ok: docsift found from a 32-bit project, 1.1 and 1.0.0 accepted, 0.9, 1.2 and 2.0 refused, installed and as a subfolder"
+echo "ok: docsift $version found from a 32-bit project, $major.$minor and $major.0.0 accepted, $((major - 1)).9, $major.$((minor + 1)) and $((major + 1)).0 refused, installed and as a subfolder"
 
 echo "== the run script, with a docsift that a signal ends after it wrote part of a manual"
 killed=$top/killed-docsift

@@ -34,6 +34,7 @@ case $folder in *[[:space:]]*) fail "the folder's path has a blank, which rpmbui
 [ -z "$(ls -A "$folder")" ] || fail "$folder is not empty"
 version=$(sed -n 's/^set(docsift_own_version \(.*\))$/\1/p' "$docs_top/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
+read -r deb_version rpm_version arch_version <<<"$(cmake -DVERSION="$version" -P "$docs_top/packaging/versions.cmake")"
 export GIT_AUTHOR_NAME=${GIT_AUTHOR_NAME:-release} GIT_AUTHOR_EMAIL=${GIT_AUTHOR_EMAIL:-release@localhost}
 export GIT_COMMITTER_NAME=${GIT_COMMITTER_NAME:-release} GIT_COMMITTER_EMAIL=${GIT_COMMITTER_EMAIL:-release@localhost}
 
@@ -50,19 +51,20 @@ echo "cd '$folder'" >"$script"
 doc_block docs/releasing.md "git clone -q --branch v$version ..."
 sed "s|https://git.example.org/docsift.git|$published|" "$block" >>"$script"
 for first in "cmake --preset release && cmake --build --preset release && cmake --build ..." \
-  "rm -rf /tmp/docsift-arch && ..." "mkdir release && ..."; do
+  "mkdir -p /tmp/docsift-arch.lock && flock /tmp/docsift-arch.lock sh -ec '" "mkdir release.partial && ..."; do
   doc_block docs/releasing.md "$first"
   cat "$block" >>"$script"
 done
 echo "== the release, as docs/releasing.md makes it, in $folder"
-sh -e "$script" >"$work/log" 2>&1 || { cat "$work/log"; fail "the commands of docs/releasing.md failed"; }
+# As a shell that a user types into runs them: on after a command that failed.
+sh "$script" >"$work/log" 2>&1 || { cat "$work/log"; fail "the commands of docs/releasing.md failed"; }
 grep -q '^==> Starting check()' "$work/log" && grep -q '^100% tests passed' "$work/log" ||
   { cat "$work/log"; fail "makepkg ran no tests"; }
 clone=$folder/docsift-release
 release=$clone/release
 
-artefacts="docsift-$version.tar.gz docsift_${version}_amd64.deb docsift-$version-1.x86_64.rpm
-docsift-$version-1-x86_64.pkg.tar.zst docsift-$version-linux-x86_64-static.tar.gz
+artefacts="docsift-$version.tar.gz docsift_${deb_version}_amd64.deb docsift-$rpm_version-1.x86_64.rpm
+docsift-$arch_version-1-x86_64.pkg.tar.zst docsift-$version-linux-x86_64-static.tar.gz
 docsift-$version-windows-x86_64.zip"
 [ "$(ls "$release" | sort)" = "$( (echo SHA256SUMS; tr ' ' '\n' <<<"$artefacts") | sort)" ] ||
   fail "the release folder holds: $(ls "$release")"
@@ -72,10 +74,10 @@ docsift-$version-windows-x86_64.zip"
 # A user who downloaded one package and the sums, as the README says.
 download=$work/download
 mkdir "$download"
-cp "$release/SHA256SUMS" "$release/docsift_${version}_amd64.deb" "$download"
+cp "$release/SHA256SUMS" "$release/docsift_${deb_version}_amd64.deb" "$download"
 doc_block README.md "sha256sum -c --ignore-missing SHA256SUMS"
 (cd "$download" && sh -e "$block") >"$work/log" 2>&1 || { cat "$work/log"; fail "the README's check of a download failed"; }
-grep -qx "docsift_${version}_amd64.deb: OK" "$work/log" || { cat "$work/log"; fail "the download was not checked"; }
+grep -qx "docsift_${deb_version}_amd64.deb: OK" "$work/log" || { cat "$work/log"; fail "the download was not checked"; }
 echo "ok: the page's commands make the release: six artefacts, each in SHA256SUMS by name, which checks a download as the README says"
 
 archive=$release/docsift-$version.tar.gz
@@ -104,7 +106,7 @@ fi
 grep -q 'did not pass the validity check' "$work/log" || { cat "$work/log"; fail "makepkg failed otherwise"; }
 echo "ok: the source archive's files are root's, 0644 and 0755; its SHA256SUMS checks it by its name; the PKGBUILD's hash is its, and makepkg refuses it changed"
 
-rpm_package=$release/docsift-$version-1.x86_64.rpm
+rpm_package=$release/docsift-$rpm_version-1.x86_64.rpm
 [ "$(rpm -qp --qf '%{BUILDHOST}' "$rpm_package")" = reproducible ] ||
   fail "the RPM records the build host $(rpm -qp --qf '%{BUILDHOST}' "$rpm_package")"
 not_own=$(rpm -qplv "$rpm_package" | awk '$1 ~ /^d/ && $NF !~ /\/docsift(\/|$)/ { print $NF }')
@@ -137,9 +139,9 @@ echo "ok: the README's install from the source archive installs what it says, an
 # Each package's documents, unpacked, where they are installed.
 packages=$work/packages
 mkdir -p "$packages"/{deb,rpm,arch,static,zip}
-dpkg-deb -x "$release/docsift_${version}_amd64.deb" "$packages/deb"
+dpkg-deb -x "$release/docsift_${deb_version}_amd64.deb" "$packages/deb"
 (cd "$packages/rpm" && rpm2cpio "$rpm_package" | cpio -idm --quiet)
-bsdtar -xf "$release/docsift-$version-1-x86_64.pkg.tar.zst" -C "$packages/arch"
+bsdtar -xf "$release/docsift-$arch_version-1-x86_64.pkg.tar.zst" -C "$packages/arch"
 tar -xzf "$release/docsift-$version-linux-x86_64-static.tar.gz" -C "$packages/static"
 (cd "$packages/zip" && cmake -E tar xf "$release/docsift-$version-windows-x86_64.zip")
 "$docs_top/tests/docs/links.sh" "$packages/deb/usr/share/doc/docsift" "$packages/rpm/usr/share/doc/docsift" \
