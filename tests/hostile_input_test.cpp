@@ -110,8 +110,9 @@ TEST_F(hostile_input_test, FileLargerThanFourGibibytes) {
 }
 
 // docsift needs its buffers and no more, whatever the size of a file: the whole manual of
-// a 64 MiB file comes out within 3.3 MiB of address space, a limit that a second thread's
-// stack or a larger buffer would break.
+// a 64 MiB file comes out within the address space that a run needs at all, and 256 KiB
+// more, which a second thread's stack or a larger buffer would break. Built with GCC, as
+// the release is, that is under 3.3 MiB.
 TEST_F(hostile_input_test, LargeFileInLittleAddressSpace) {
   if (sanitized) GTEST_SKIP() << "a sanitizer reserves far more address space than the limit";
   if (docsift_wrapped()) GTEST_SKIP() << "the wrapper needs more address space than the limit";
@@ -125,13 +126,28 @@ TEST_F(hostile_input_test, LargeFileInLittleAddressSpace) {
             static_cast<ssize_t>(tail.size()));
   close(fd);
 
-  run_options options = in(dir.path);
-  options.max_address_space = long{3300} * 1024;
-  const run_result result = run_docsift({"large.c", "large.c"}, options);
+  // The least limit, in steps of 64 KiB, under which a run of no file writes its trailer.
+  const auto within = [&](long limit, const std::vector<std::string>& names) {
+    run_options options = in(dir.path);
+    options.max_address_space = limit;
+    return run_docsift(names, options);
+  };
+  constexpr long step = long{64} << 10;
+  long fails = step * 8;
+  long passes = long{64} << 20;
+  ASSERT_EQ(within(passes, {}).status, 0);
+  while (passes - fails > step) {
+    const long middle = (fails + passes) / 2 / step * step;
+    (within(middle, {}).status == 0 ? passes : fails) = middle;
+  }
+  const run_result result = within(passes + (long{256} << 10), {"large.c", "large.c"});
   EXPECT_EQ(result.out, body("first\n") + separator + body("last\n") + separator + body("first\n") +
                             separator + body("last\n") + separator + trailer);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
+#if defined(__GNUC__) && !defined(__clang__)
+  EXPECT_LE(passes, long{3300} << 10) << "a run of GCC's build needs more than 3.3 MiB";
+#endif
 }
 
 TEST_F(hostile_input_test, FifoAndDevices) {
