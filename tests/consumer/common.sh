@@ -90,6 +90,7 @@ must_fail() {
 
 # The log holds each of these texts.
 log_holds() {
+  local wanted
   for wanted in "$@"; do
     grep -qF -- "$wanted" "$work/log" || { cat "$work/log"; fail "the message lacks: $wanted"; }
   done

@@ -100,7 +100,10 @@ for wanted in "$((major + 1)).0.0" "$major.$((minor + 1)).0"; do
     fail "the second copy's version was not changed"
   build=$work/superproject-$wanted
   must_fail "docsift $wanted was served by docsift $version" configure -DDOCSIFT_FROM=subdirectory
-  log_holds "docsift $wanted is needed here, but docsift $version is in this build already:" \
-    "  here:  $src/tally/third_party/docsift" "  first: $src/counter/third_party/docsift"
+  log_holds "  here:  $src/tally/third_party/docsift" "  first: $src/counter/third_party/docsift"
+  # CMake folds the message's first line where it is long.
+  grep -qF "docsift $wanted is needed here, but docsift $version is in this build already:" \
+    <<<"$(tr -s ' \n' '  ' <"$work/log")" ||
+    { cat "$work/log"; fail "the message does not say which docsift is needed and which is there"; }
 done
 echo "ok: a copy of docsift of the next major version, or a newer minor one, after $version stops configure, and says why"
