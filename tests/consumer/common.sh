@@ -60,6 +60,15 @@ project_copy() {
   cp "$archive" "$2/third_party/"
   tar -xzf "$archive" -C "$2/third_party/docsift" --strip-components=1
 }
+# docsift_repository <folder>: docsift's files as they stand here, committed in a git
+# repository of their own, as the hook's repo: names one.
+docsift_repository() {
+  mkdir "$1"
+  tar -xzf "$archive" -C "$1" --strip-components=1
+  git init -q "$1"
+  git -C "$1" add .
+  git -C "$1" commit -q -m docsift
+}
 # The project of this folder, fresh, in $src.
 fresh_copy() { project_copy "$here" "$src"; }
 

@@ -41,11 +41,7 @@ chmod +x "$crlf/docsift"
 
 # docsift's files in a repository of their own, tagged, for the hook's repo: and rev:.
 hook_repo=$top/docsift-repository
-mkdir "$hook_repo"
-tar -xzf "$archive" -C "$hook_repo" --strip-components=1
-git init -q "$hook_repo"
-git -C "$hook_repo" add .
-git -C "$hook_repo" commit -q -m docsift
+docsift_repository "$hook_repo"
 git -C "$hook_repo" tag -a "v$version" -m "docsift $version"
 
 doc_block docs/meson.md "# meson.build"

@@ -28,11 +28,7 @@ without_docsift=$(path_without_docsift)
 # docsift's files as they stand here, committed in a repository of their own and tagged
 # by the release page's command.
 hook_repo=$top/docsift-repository
-mkdir "$hook_repo"
-tar -xzf "$archive" -C "$hook_repo" --strip-components=1
-git init -q "$hook_repo"
-git -C "$hook_repo" add .
-git -C "$hook_repo" commit -q -m docsift
+docsift_repository "$hook_repo"
 doc_block docs/releasing.md "git tag -a v$version -m 'docsift $version'"
 (cd "$hook_repo" && sh -e "$block")
 
