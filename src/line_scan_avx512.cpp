@@ -20,12 +20,12 @@ struct avx512_window {
     return _mm512_mask_cmpeq_epi8_mask(mask, bytes, _mm512_set1_epi8(byte));
   }
 
-  // The three compares as one: the bytes that differ from the prefix are non-zero in the
-  // OR of three XORs, one ternary-logic instruction, and one test makes the mask. Cheaper
-  // than a chain of three masked compares, each waiting for the mask of the one before.
+  // The three compares as one: a byte where the prefix does not begin is non-zero in the
+  // OR of three XORs, which one XOR and two ternary-logic instructions make ((a ^ b) | c is
+  // function 0xbe), and one test makes the mask. Cheaper than a chain of three masked
+  // compares, each waiting for the mask of the one before.
   std::uint64_t equal_three(const avx512_window& next1, const avx512_window& next2, char first,
                             char second, char third) const {
-    // (a ^ b) | c is ternary-logic function 0xbe: two such, after one XOR.
     const __m512i second_differs = _mm512_xor_si512(next1.bytes, _mm512_set1_epi8(second));
     const __m512i two_differ =
         _mm512_ternarylogic_epi64(bytes, _mm512_set1_epi8(first), second_differs, 0xbe);

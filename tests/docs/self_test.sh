@@ -33,36 +33,42 @@ must_fail() {
     fail "a check passed with $fault"
   fi
 }
+# fails_saying <the fault> <what its message must hold, as grep reads it> <command>...: the
+# command, run in the copy, fails, and its message names the fault.
+fails_saying() {
+  local fault=$1 said=$2
+  shift 2
+  must_fail "$fault" "$@"
+  grep -q -- "$said" "$work/log" || { cat "$work/log"; fail "the check does not say: $said"; }
+}
 
 fresh_copy
 (cd "$work/copy" && bash tests/docs/check.sh "$docsift") >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "the documents' checks fail on the copy as it is: the faults below show nothing"; }
 
 printf '\nSee [the guide](no-such-page.md).\n' >>"$work/copy/docs/cmake.md"
-must_fail "a link to no page in docs/cmake.md" bash tests/docs/links.sh docs
-grep -q 'docs/cmake.md: no-such-page.md' "$work/log" || { cat "$work/log"; fail "links.sh does not name the link"; }
+fails_saying "a link to no page in docs/cmake.md" 'docs/cmake.md: no-such-page.md' bash tests/docs/links.sh docs
 must_fail "a link to no page in docs/cmake.md" bash tests/docs/check.sh "$docsift"
 echo "ok: a link that leads nowhere fails links.sh and check.sh, named"
 
 fresh_copy
 printf '\n```sh\nmeson compile -C build counter-unknown\n```\n' >>"$work/copy/docs/meson.md"
-must_fail "a block in docs/meson.md that no row names" bash tests/docs/check.sh "$docsift"
-grep -q 'docs/meson.md:[0-9]* (sh block) begins "meson compile -C build counter-unknown": 0 rows name it' "$work/log" ||
-  { cat "$work/log"; fail "check.sh does not name the block"; }
+fails_saying "a block in docs/meson.md that no row names" \
+  'docs/meson.md:[0-9]* (sh block) begins "meson compile -C build counter-unknown": 0 rows name it' \
+  bash tests/docs/check.sh "$docsift"
 echo "ok: a block that no row names fails check.sh, named"
 
 fresh_copy
 echo 'docs/meson.md | no block begins so | tests/consumer/meson.sh' >>"$work/copy/tests/docs/blocks"
-must_fail "a row that names no block" bash tests/docs/check.sh "$docsift"
-grep -q 'the row docs/meson.md | no block begins so names 0 blocks' "$work/log" ||
-  { cat "$work/log"; fail "check.sh does not name the row"; }
+fails_saying "a row that names no block" 'the row docs/meson.md | no block begins so names 0 blocks' \
+  bash tests/docs/check.sh "$docsift"
 echo "ok: a row that names no block fails check.sh, named"
 
 fresh_copy
 sed -i 's/^       Sets the counter to zero\.$/       Sets the counter to one./' "$work/copy/README.md"
 ! cmp -s "$repo/README.md" "$work/copy/README.md" || fail "the README's example output was not edited"
-must_fail "the README's example output edited" bash tests/docs/check.sh "$docsift"
-grep -q "the README's example is not what docsift writes" "$work/log" || { cat "$work/log"; fail "check.sh does not say why"; }
+fails_saying "the README's example output edited" "the README's example is not what docsift writes" \
+  bash tests/docs/check.sh "$docsift"
 echo "ok: the README's example output edited fails check.sh"
 
 fresh_copy
@@ -71,6 +77,5 @@ docs_top=$PWD doc_runner=tests/consumer/meson.sh doc_blocks_dir=$(mktemp -d)
 source tests/docs/blocks.sh
 doc_blocks_done
 END
-must_fail "a test that took none of its blocks" bash takes-none.sh
-grep -q 'docs/meson.md: # meson.build' "$work/log" || { cat "$work/log"; fail "doc_blocks_done does not name the blocks"; }
+fails_saying "a test that took none of its blocks" 'docs/meson.md: # meson.build' bash takes-none.sh
 echo "ok: a test that took none of its blocks fails doc_blocks_done, which names them"
