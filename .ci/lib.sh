@@ -141,31 +141,29 @@ next_release=${version%-dev}
 read -r dev_deb_version dev_rpm_version dev_arch_version \
   <<<"$(cmake -DVERSION="$next_release-dev" -P packaging/versions.cmake)"
 
-# refused_without_fakeroot <build folder>: its package, which names each file's owner, made
-# by cpack as a user other than root is refused, saying why, and made under fakeroot by
-# the same user. The commit's time is given, as git would not read a clone of root's for
-# that user; the install's manifest, which cpack writes in the build folder, is the user's
-# for the while.
+# refused_without_fakeroot <preset>: its package, which names each file's owner, made by cpack
+# as a user other than root is refused, saying why, and made under fakeroot by the same
+# user; from a clone of the user's own, built by that user, as no user but root may read a
+# clone in a folder of root's.
 refused_without_fakeroot() {
-  local made manifest=$1/install_manifest.txt commit_time
+  local place
   id docsift-builder >/dev/null 2>&1 || $sudo useradd --create-home docsift-builder
-  made=$(mktemp -d)
-  commit_time=$(git log -1 --format=%ct)
-  $sudo touch "$manifest"
-  $sudo chown docsift-builder "$made" "$manifest"
-  if $sudo runuser -u docsift-builder -- env SOURCE_DATE_EPOCH="$commit_time" \
-    cpack --config "$1/CPackConfig.cmake" -B "$made" >"$made.log" 2>&1; then
-    cat "$made.log"
-    echo "cpack made the package of $1 as docsift-builder, without fakeroot"
+  place=$(mktemp -d)
+  git clone -q "$PWD" "$place/docsift"
+  $sudo chown -R docsift-builder "$place"
+  as_builder() { (cd "$place/docsift" && $sudo runuser -u docsift-builder -- sh -c "$1") >"$place/log" 2>&1; }
+  as_builder "cmake --preset $1 && cmake --build --preset $1" ||
+    { cat "$place/log"; echo "the $1 preset did not build as docsift-builder"; return 1; }
+  if as_builder "cd build/$1 && cpack"; then
+    cat "$place/log"
+    echo "cpack made the $1 package as docsift-builder, without fakeroot"
     return 1
   fi
-  grep -q 'make it as root or under fakeroot' "$made.log" ||
-    { cat "$made.log"; echo "cpack failed otherwise as docsift-builder, without fakeroot"; return 1; }
-  $sudo runuser -u docsift-builder -- env SOURCE_DATE_EPOCH="$commit_time" \
-    fakeroot cpack --config "$1/CPackConfig.cmake" -B "$made" >"$made.log" 2>&1 ||
-    { cat "$made.log"; echo "fakeroot cpack failed as docsift-builder"; return 1; }
-  $sudo chown "$(id -u):$(id -g)" "$manifest"
-  $sudo rm -rf "$made" "$made.log"
+  grep -q 'make it as root or under fakeroot' "$place/log" ||
+    { cat "$place/log"; echo "cpack failed otherwise as docsift-builder, without fakeroot"; return 1; }
+  as_builder "cd build/$1 && fakeroot cpack" ||
+    { cat "$place/log"; echo "fakeroot cpack failed as docsift-builder"; return 1; }
+  $sudo rm -rf "$place"
 }
 
 # holds <package> <files, one a line>: the package's listing on standard input, one path a
