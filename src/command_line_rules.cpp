@@ -59,17 +59,105 @@ std::vector<command_line_argument> split_command_line(std::wstring_view line) {
   }
 }
 
-std::vector<std::string> response_file_names(std::string_view content) {
-  std::vector<std::string> names;
-  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-  while (!content.empty()) {
-    const std::size_t end = std::min(content.find('\n'), content.size());
-    std::string_view line = content.substr(0, end);
-    content.remove_prefix(std::min(end + 1, content.size()));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") != std::string_view::npos) names.emplace_back(line);
+response_file_reader::response_file_reader(name_taker take, std::optional<std::uint64_t> size)
+    : take_(std::move(take)), size_(size) {}
+
+bool response_file_reader::read(std::string_view bytes) {
+  if (stopped_) return false;
+  if (encoding_ == encoding::unknown) {
+    start_.append(bytes);
+    if (!decide_encoding(false)) return !stopped_;
+    const std::string start = std::move(start_);
+    return encoding_ == encoding::utf8 ? read_utf8(start) : read_utf16(start);
   }
-  return names;
+  return encoding_ == encoding::utf8 ? read_utf8(bytes) : read_utf16(bytes);
+}
+
+bool response_file_reader::finish() {
+  if (encoding_ == encoding::unknown) {
+    if (!decide_encoding(true)) return false;
+    const std::string start = std::move(start_);
+    if (!(encoding_ == encoding::utf8 ? read_utf8(start) : read_utf16(start))) return false;
+  }
+  if (stopped_) return false;
+  if (odd_byte_) {
+    refusal_ = "UTF-16 with an odd number of bytes";
+    return false;
+  }
+  if (encoding_ != encoding::utf8) {
+    line_ = wtf8_from_wide(wide_line_);
+    wide_line_.clear();
+  }
+  return take_line(line_);
+}
+
+// The byte-order mark, once enough bytes have come to tell it: two of UTF-16's, three of
+// UTF-8's. False while that is not yet known, or where the list is refused.
+bool response_file_reader::decide_encoding(bool at_end) {
+  const std::string_view start = start_;
+  const auto may_become = [start](std::string_view mark) {
+    return start.size() < mark.size() && mark.starts_with(start);
+  };
+  if (!at_end && (may_become("\xEF\xBB\xBF") || may_become("\xFF\xFE") || may_become("\xFE\xFF"))) {
+    return false;
+  }
+  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) {
+    encoding_ = start[0] == '\xFF' ? encoding::utf16_little : encoding::utf16_big;
+    start_.erase(0, 2);
+    if (size_ && *size_ % 2 != 0) {
+      refusal_ = "UTF-16 with an odd number of bytes";
+      stopped_ = true;
+      return false;
+    }
+    return true;
+  }
+  if (start.starts_with("\xEF\xBB\xBF")) start_.erase(0, 3);
+  encoding_ = encoding::utf8;
+  return true;
+}
+
+bool response_file_reader::read_utf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) {
+      line_.append(bytes);
+      return true;
+    }
+    line_.append(bytes.substr(0, end));
+    bytes.remove_prefix(end + 1);
+    if (!take_line(line_)) return false;
+  }
+  return true;
+}
+
+bool response_file_reader::read_utf16(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (!odd_byte_) {
+      odd_byte_ = static_cast<unsigned char>(byte);
+      continue;
+    }
+    const auto second = static_cast<unsigned char>(byte);
+    const auto unit = static_cast<wchar_t>(
+        encoding_ == encoding::utf16_little ? second << 8 | *odd_byte_ : *odd_byte_ << 8 | second);
+    odd_byte_.reset();
+    if (unit != L'\n') {
+      wide_line_ += unit;
+      continue;
+    }
+    line_ = wtf8_from_wide(wide_line_);
+    wide_line_.clear();
+    if (!take_line(line_)) return false;
+  }
+  return true;
+}
+
+// Takes the name on `line`, which it empties, unless the line is blank.
+bool response_file_reader::take_line(std::string& line) {
+  if (line.ends_with('\r')) line.pop_back();
+  const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+  stopped_ = !blank && !take_(line);
+  line.clear();
+  return !stopped_;
 }
 
 bool wildcard_matches(std::wstring_view pattern, std::wstring_view name,

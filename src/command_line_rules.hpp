@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +26,54 @@ struct command_line_argument {
 // quote; "" within quotes gives a quote; other backslashes stand for themselves.
 std::vector<command_line_argument> split_command_line(std::wstring_view line);
 
-// The names a response file lists, one a line: UTF-8 after an optional byte-order mark, LF
-// or CR LF, lines of blanks skipped, each name taken as it is.
-std::vector<std::string> response_file_names(std::string_view content);
+// Cuts a response file into the names it lists, one a line, as its bytes arrive, holding no
+// more than the line it is in. UTF-8, after an optional byte-order mark; or UTF-16 where the
+// file begins with its byte-order mark (either byte order), as the Windows compilers read
+// their response files, each name then made WTF-8. LF or CR LF line ends, lines of blanks
+// skipped, each name taken as it is.
+struct response_file_reader {
+  // Takes each name (followed by a NUL, valid for the call); false stops the reading.
+  using name_taker = std::function<bool(std::string_view name)>;
+
+  // For a file of `size` bytes, where that is known, so that a list that cannot be decoded
+  // is refused before any of its names is taken.
+  explicit response_file_reader(name_taker take, std::optional<std::uint64_t> size = {});
+
+  // The file's next bytes: the names of the lines they end are taken. False once the
+  // reading has stopped, or the list has been refused (refusal() says why).
+  bool read(std::string_view bytes);
+
+  // The end of the file: its last name, where the last line has no newline, is taken.
+  // False where the reading stopped or the list is refused.
+  bool finish();
+
+  // Why the list cannot be decoded, once that is known; empty where it can.
+  std::string_view refusal() const { return refusal_; }
+
+  // The bytes it holds between reads, which its longest line sets: what a list costs
+  // beyond the block it is read in.
+  std::size_t held() const {
+    return start_.capacity() + line_.capacity() + wide_line_.capacity() * sizeof(wchar_t);
+  }
+
+ private:
+  enum class encoding { unknown, utf8, utf16_little, utf16_big };
+
+  bool decide_encoding(bool at_end);
+  bool read_utf8(std::string_view bytes);
+  bool read_utf16(std::string_view bytes);
+  bool take_line(std::string& line);
+
+  name_taker take_;
+  std::optional<std::uint64_t> size_;
+  encoding encoding_ = encoding::unknown;
+  std::string start_;  // the first bytes, until they say the encoding
+  std::string line_;   // the line so far, as WTF-8
+  std::wstring wide_line_;
+  std::optional<unsigned char> odd_byte_;  // the first half of a UTF-16 unit
+  std::string_view refusal_;
+  bool stopped_ = false;
+};
 
 // Whether two UTF-16 units are the same letter, case aside, as the system compares names.
 using same_letter_test = bool (*)(wchar_t, wchar_t);

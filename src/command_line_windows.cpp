@@ -3,22 +3,27 @@
 // runtime reads them, and then expanded as a POSIX shell would have expanded them (the rules
 // themselves are in command_line_rules.cpp; this file makes the system calls):
 //   - an argument `@name`, where `name` is a file, stands for the names listed in it, one a
-//     line (UTF-8, LF or CR LF, blank lines skipped), taken as they are;
+//     line (UTF-8, or UTF-16 after its byte-order mark; LF or CR LF; blank lines skipped),
+//     taken as they are, each as soon as its line has been read;
 //   - an argument with `*` or `?` in its last component, not written in double quotes,
 //     stands for the names that match it, sorted, with the folder part as written; one that
 //     matches nothing stays as it is.
 
-#include <fcntl.h>    // _O_RDONLY, _O_BINARY
-#include <io.h>       // _wsopen_s, _read, _close
-#include <share.h>    // _SH_DENYNO
-#include <windows.h>  // GetCommandLineW, FindFirstFileExW, CompareStringOrdinal
+#include <fcntl.h>     // _O_RDONLY, _O_BINARY
+#include <io.h>        // _wsopen_s, _read, _close
+#include <share.h>     // _SH_DENYNO
+#include <sys/stat.h>  // _fstat64, a response file's size
+#include <windows.h>   // GetCommandLineW, FindFirstFileExW, CompareStringOrdinal
+
+#include <cstdint>
+#include <optional>
 
 #include "command_line.hpp"
 #include "command_line_rules.hpp"
 #include "wtf8.hpp"
 
 // The C runtime would expand wildcards itself, in the ANSI code page and unsorted, where
-// this said so; source_names() does it instead.
+// this said so; walk_source_names() does it instead.
 extern "C" {
 int _dowildcard = 0;
 }
@@ -32,22 +37,37 @@ bool is_file(const std::wstring& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// Adds the names that a response file lists to `names`; false where it cannot be read.
-bool read_response_file(const std::wstring& name, std::vector<std::string>& names) {
+// How reading a response file ended.
+enum class list_end { read, not_opened, stopped };
+
+// Hands `handler` the names a response file lists, as they are read. A file that does not
+// open is no list, and its argument a name.
+list_end read_response_file(const std::wstring& name, name_handler& handler) {
   int descriptor = -1;
   if (_wsopen_s(&descriptor, name.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) {
-    return false;
+    return list_end::not_opened;
   }
-  std::string content;  // read whole before any name is taken, so that a failure adds none
-  char chunk[4096];
+  struct _stat64 status {};
+  std::optional<std::uint64_t> size;
+  if (_fstat64(descriptor, &status) == 0) size = static_cast<std::uint64_t>(status.st_size);
+  response_file_reader reader([&handler](std::string_view listed) { return handler.take(listed); },
+                              size);
+  char chunk[65536];
   int count = 0;
-  while ((count = _read(descriptor, chunk, sizeof chunk)) > 0)
-    content.append(chunk, static_cast<std::size_t>(count));
+  bool going = true;
+  while (going && (count = _read(descriptor, chunk, sizeof chunk)) > 0)
+    going = reader.read({chunk, static_cast<std::size_t>(count)});
   _close(descriptor);
-  if (count < 0) return false;
-  const std::vector<std::string> listed = response_file_names(content);
-  names.insert(names.end(), listed.begin(), listed.end());
-  return true;
+  if (going && count < 0) {
+    handler.list_read_failed(wtf8_from_wide(name));
+    return list_end::stopped;
+  }
+  if (going) going = reader.finish();
+  if (!reader.refusal().empty()) {
+    handler.list_refused(wtf8_from_wide(name), reader.refusal());
+    return list_end::read;
+  }
+  return going ? list_end::read : list_end::stopped;
 }
 
 // Letters compared as Windows compares names, without regard to case.
@@ -73,23 +93,22 @@ std::vector<std::string> expand_wildcards(const std::wstring& pattern) {
 
 }  // namespace
 
-std::vector<std::string> source_names(int /*argc*/, char* /*argv*/[]) {
-  std::vector<std::string> names;
+void walk_source_names(int /*argc*/, char* /*argv*/[], name_handler& handler) {
   for (const command_line_argument& each : split_command_line(GetCommandLineW())) {
-    if (each.text.starts_with(L'@') && is_file(each.text.substr(1)) &&
-        read_response_file(each.text.substr(1), names)) {
-      continue;
+    if (each.text.starts_with(L'@') && is_file(each.text.substr(1))) {
+      const list_end end = read_response_file(each.text.substr(1), handler);
+      if (end == list_end::stopped) return;
+      if (end == list_end::read) continue;
     }
     if (!each.quoted && has_wildcard(each.text)) {
-      std::vector<std::string> found = expand_wildcards(each.text);
-      if (!found.empty()) {
-        names.insert(names.end(), found.begin(), found.end());
-        continue;
+      const std::vector<std::string> found = expand_wildcards(each.text);
+      for (const std::string& name : found) {
+        if (!handler.take(name)) return;
       }
+      if (!found.empty()) continue;
     }
-    names.push_back(wtf8_from_wide(each.text));
+    if (!handler.take(wtf8_from_wide(each.text))) return;
   }
-  return names;
 }
 
 }  // namespace docsift

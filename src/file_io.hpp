@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "text_input.hpp"
 #include "text_output.hpp"
 
@@ -10,26 +13,65 @@ namespace docsift {
 // reading only, so that writing to it fails and is reported.
 void reserve_standard_streams();
 
-// Opens the named file for reading: its descriptor, or -1 where it does not open. A
-// directory opens on Linux, where reading it fails at once (file_source::is_folder() then
-// tells it from a read error); elsewhere it does not open. On Windows the name is WTF-8,
-// the form source_names() gives.
-int open_source_file(const char* name);
+// Opens the named file for reading: its descriptor, or -1 where it does not open. `name` is
+// followed by a NUL, as a C string is; a name that holds a NUL names no file, and does not
+// open. A directory opens on Linux, where reading it fails at once (file_source::is_folder()
+// then tells it from a read error); elsewhere it does not open. On Windows the name is
+// WTF-8, the form the command line's names take there.
+int open_source_file(std::string_view name);
+
+// The file that standard output writes to, where that is a regular file, so that no source
+// reads back what docsift wrote there. Asked of the system once, when first needed.
+struct output_file {
+  explicit output_file(int descriptor) : descriptor_(descriptor) {}
+
+  // Whether the open file `source` is that file.
+  bool is(int source);
+
+ private:
+  int descriptor_;
+  bool known_ = false;
+  // Which file it is, in the system's own numbers; none where it is no regular file.
+  bool regular_ = false;
+  std::uint64_t device_ = 0;
+  std::uint64_t file_ = 0;
+};
 
 // An open file read as a byte_source; closes it when it goes.
 struct file_source final : byte_source {
-  explicit file_source(int descriptor) : descriptor_(descriptor) {}
+  file_source(int descriptor, output_file& output) : descriptor_(descriptor), output_(output) {}
   ~file_source() override;
   file_source(const file_source&) = delete;
   file_source& operator=(const file_source&) = delete;
 
-  std::ptrdiff_t read_some(char* into, std::size_t size) override;
+  // Reads from the file. Standard output's own file is read no further once a read could
+  // return what docsift has written to it since it opened the file: anything after the
+  // first read. Then the file reads as ended, and is_output() says why.
+  std::ptrdiff_t read_some(char* into, std::size_t size) override {
+    const std::ptrdiff_t count = read_file(into, size);
+    if (count > 0 && first_read_done_ && !output_checked_) {
+      output_checked_ = true;
+      is_output_ = output_.is(descriptor_);
+      if (is_output_) return 0;
+    }
+    first_read_done_ = true;
+    return count;
+  }
 
   // Whether the file is a directory.
   bool is_folder() const;
 
+  // Whether the file was found to be standard output's, and so not read to its end.
+  bool is_output() const { return is_output_; }
+
  private:
+  std::ptrdiff_t read_file(char* into, std::size_t size) const;
+
   int descriptor_;
+  output_file& output_;
+  bool first_read_done_ = false;
+  bool output_checked_ = false;
+  bool is_output_ = false;
 };
 
 // What a descriptor_sink carries: the sources' own bytes, or the program's messages, which

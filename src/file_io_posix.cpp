@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include <fcntl.h>     // open, fcntl
-#include <sys/stat.h>  // fstat, to turn directories away
+#include <sys/stat.h>  // fstat, to tell directories and standard output's file
 #include <unistd.h>    // read, write, close, isatty
 
 namespace docsift {
@@ -49,8 +49,10 @@ void reserve_standard_streams() {
   }
 }
 
-int open_source_file(const char* name) {
-  const int descriptor = retry_interrupted([name] { return open(name, O_RDONLY | O_CLOEXEC); });
+int open_source_file(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return -1;
+  const int descriptor =
+      retry_interrupted([name] { return open(name.data(), O_RDONLY | O_CLOEXEC); });
   if (descriptor < 0) return -1;
 #ifndef __linux__
   // A directory is no source file. Linux fails every read of one, which the caller tells
@@ -68,8 +70,21 @@ file_source::~file_source() {
   close(descriptor_);
 }
 
-std::ptrdiff_t file_source::read_some(char* into, std::size_t size) {
+std::ptrdiff_t file_source::read_file(char* into, std::size_t size) const {
   return retry_interrupted([&] { return read(descriptor_, into, size); });
+}
+
+bool output_file::is(int source) {
+  if (!known_) {
+    known_ = true;
+    struct stat status {};
+    regular_ = fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
+    device_ = status.st_dev;
+    file_ = status.st_ino;
+  }
+  struct stat status {};
+  return regular_ && fstat(source, &status) == 0 && status.st_dev == device_ &&
+         status.st_ino == file_;
 }
 
 bool file_source::is_folder() const {

@@ -28,7 +28,8 @@ void reserve_standard_streams() {}
 
 // Names are WTF-8 (command_line_windows.cpp) and open by their wide form, so that every
 // name Windows can hold opens, whatever the ANSI code page.
-int open_source_file(const char* name) {
+int open_source_file(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return -1;
   // Binary: carriage returns and Ctrl-Z are the text reader's business, the same as
   // everywhere else.
   int descriptor = -1;
@@ -48,8 +49,34 @@ file_source::~file_source() {
   _close(descriptor_);
 }
 
-std::ptrdiff_t file_source::read_some(char* into, std::size_t size) {
+std::ptrdiff_t file_source::read_file(char* into, std::size_t size) const {
   return _read(descriptor_, into, call_size(size));
+}
+
+namespace {
+
+// A file's volume and number, which tell it from every other file open on the system.
+bool identify(int descriptor, std::uint64_t& volume, std::uint64_t& file) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) {
+    return false;
+  }
+  volume = information.dwVolumeSerialNumber;
+  file = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
+bool output_file::is(int source) {
+  if (!known_) {
+    known_ = true;
+    regular_ = identify(descriptor_, device_, file_);
+  }
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  return regular_ && identify(source, volume, file) && volume == device_ && file == file_;
 }
 
 bool file_source::is_folder() const {
@@ -66,15 +93,22 @@ descriptor_sink::descriptor_sink(int descriptor, text_kind kind) : descriptor_(d
 }
 
 // The standard streams stay in text mode, so each newline goes out as CR LF; a console
-// needs no CR.
+// needs no CR. A console is given its wide characters a few at a time, from a buffer of
+// its own, so that writing a message never needs memory, even when memory has run out.
 std::ptrdiff_t descriptor_sink::write_some(const char* from, std::size_t size) {
   if (wide_console_) {
-    const std::wstring wide = wide_from_wtf8({from, size});
-    DWORD written = 0;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
-    const bool done =
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
-    return done ? static_cast<std::ptrdiff_t>(size) : -1;
+    for (std::string_view rest(from, size); !rest.empty();) {
+      wchar_t wide[256];
+      const std::size_t taken = whole_characters(rest, std::size(wide));
+      const std::size_t count = wide_from_wtf8(rest.substr(0, taken), wide);
+      DWORD written = 0;
+      if (WriteConsoleW(handle, wide, static_cast<DWORD>(count), &written, nullptr) == 0) {
+        return -1;
+      }
+      rest.remove_prefix(taken);
+    }
+    return static_cast<std::ptrdiff_t>(size);
   }
   return _write(descriptor_, from, call_size(size));
 }

@@ -1,9 +1,11 @@
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
+#include <new>
 
 #include "command_line.hpp"
 #include "file_io.hpp"
+#include "messages.hpp"
 #include "scanner.hpp"
 #include "text_input.hpp"
 #include "text_output.hpp"
@@ -31,12 +33,61 @@ void show_usage(text_output& errors) {
   errors.flush();
 }
 
+// The walk over the named sources: each opened, scanned and closed in turn.
+struct source_run final : name_handler {
+  source_run(text_block& block, text_output& out, text_output& errors)
+      : block(block), out(out), errors(errors) {}
+
+  // A name that is passed over, as cat and wc pass over a name that does not open, is
+  // reported and the run goes on, but fails at its end: a manual that lacks a source is not
+  // the one asked for.
+  bool take(std::string_view name) override {
+    const int descriptor = open_source_file(name);
+    if (descriptor < 0) return passed_over(report_not_opened, name);
+    file_source file(descriptor, output);
+    text_reader reader(file, block);
+    // A folder that opened fails its first read, before anything is written for it: it is
+    // no source file, so it did not open.
+    if (!reader.read_first_block() && file.is_folder()) {
+      return passed_over(report_not_opened, name);
+    }
+    if (!extract_sections(reader, name, out, errors)) {
+      stopped = true;
+      return false;
+    }
+    return !file.is_output() || passed_over(report_is_output, name);
+  }
+
+  void list_refused(std::string_view list, std::string_view why) override {
+    report_list_refused(errors, list, why);
+    status = 1;
+  }
+
+  void list_read_failed(std::string_view list) override {
+    report_read_error(errors, list);
+    stopped = true;
+  }
+
+  bool passed_over(void (*report)(text_output&, std::string_view), std::string_view name) {
+    report(errors, name);
+    status = 1;
+    return true;
+  }
+
+  text_block& block;
+  text_output& out;
+  text_output& errors;
+  output_file output{1};
+  int status = 0;
+  bool stopped = false;  // a read or a write failed, which ends the run at once
+};
+
 // Ends a run: what is still held goes out, and a manual that did not all reach standard
 // output is reported, whatever the run would have ended with otherwise.
 int finish(descriptor_sink& stdout_sink, text_output& out, text_output& errors, int status) {
   out.flush();
   if (!stdout_sink.close() || out.failed()) {
-    errors.write("*** Error writing standard output.  Exiting.\n");
+    report_write_error(errors);
     return 1;
   }
   return status;
@@ -48,10 +99,6 @@ int main(int argc, char* argv[]) {
   reserve_standard_streams();
   descriptor_sink stdout_sink(1);
   descriptor_sink stderr_sink(2, text_kind::messages);
-  // Not filled in advance: a short run touches only the pages it uses.
-  const auto output_buffer = std::make_unique_for_overwrite<char[]>(output_buffer_size);
-  text_output out(stdout_sink, {output_buffer.get(), output_buffer_size},
-                  stdout_sink.is_terminal() ? buffering::line : buffering::block);
   text_output errors(stderr_sink, {}, buffering::none);
 
   // The help switch is the first argument exactly as typed, before anything is expanded.
@@ -60,32 +107,27 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  text_block input_block(input_block_size);
-  // A name that does not open is reported and passed over, as cat and wc do, but the run
-  // fails at its end: a manual that lacks a source is not the manual that was asked for.
-  int status = 0;
-  const auto report_not_opened = [&](const std::string& name) {
-    errors.write("\nCould not open " + name + "\n");
-    status = 1;
-  };
-  for (const std::string& name : source_names(argc, argv)) {
-    const int descriptor = open_source_file(name.c_str());
-    if (descriptor < 0) {
-      report_not_opened(name);
-      continue;
-    }
-    file_source file(descriptor);
-    text_reader reader(file, input_block);
-    // A folder that opened fails its first read, before anything is written for it: it is
-    // no source file, so it did not open.
-    if (!reader.read_first_block() && file.is_folder()) {
-      report_not_opened(name);
-      continue;
-    }
-    if (!extract_sections(reader, name, out, errors)) {
-      return finish(stdout_sink, out, errors, 1);
-    }
+  // Memory that runs out ends the run as a failed read does: reported, and everything
+  // written before it still delivered. The buffers are asked of malloc, which tells a
+  // failure by its result: operator new, even its nothrow form, throws, and an exception
+  // itself takes memory that may not be there.
+  const std::unique_ptr<char, void (*)(void*)> output_buffer(
+      static_cast<char*>(std::malloc(output_buffer_size)), std::free);
+  text_block block(input_block_size);
+  if (!output_buffer || !block.allocated()) {
+    report_out_of_memory(errors);
+    return 1;
   }
+  text_output out(stdout_sink, {output_buffer.get(), output_buffer_size},
+                  stdout_sink.is_terminal() ? buffering::line : buffering::block);
+  source_run run(block, out, errors);
+  try {
+    walk_source_names(argc, argv, run);
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory(errors);
+    return finish(stdout_sink, out, errors, 1);
+  }
+  if (run.stopped) return finish(stdout_sink, out, errors, 1);
   out.write(closing_trailer);
-  return finish(stdout_sink, out, errors, status);
+  return finish(stdout_sink, out, errors, run.status);
 }

@@ -1,17 +1,13 @@
 #include "scanner.hpp"
 
-#include <cstring>
-#include <string>
+#include "messages.hpp"
 
 namespace docsift {
 
 namespace {
 
-bool report_read_error(std::string_view file_name, text_output& errors) {
-  std::string message = "*** Error reading ";
-  message += file_name;
-  message += ".  Exiting.\n";
-  errors.write(message);
+bool read_failed(std::string_view file_name, text_output& errors) {
+  report_read_error(errors, file_name);
   return false;
 }
 
@@ -25,13 +21,13 @@ bool extract_sections(text_reader& source, std::string_view file_name, text_outp
   };
   for (;;) {
     if (!source.next_piece_beginning_with(start_marker)) {
-      return source.failed() ? report_read_error(file_name, errors) : true;
+      return source.failed() ? read_failed(file_name, errors) : true;
     }
     const std::optional<std::string_view> end =
         source.for_each_piece_before(end_marker, write_body_line);
     if (out.failed()) return false;
     // The end of the file closes a section as an end marker does; a failed read does not.
-    if (!end && source.failed()) return report_read_error(file_name, errors);
+    if (!end && source.failed()) return read_failed(file_name, errors);
     out.write(separator);
     if (out.failed()) return false;
     if (source.at_end()) return true;

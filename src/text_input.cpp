@@ -33,14 +33,20 @@ bool same_bytes(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-text_block::text_block(std::size_t room)
-    : capacity(room),
-      // Not filled in advance: a short file touches only the pages it uses.
-      lines(std::make_unique_for_overwrite<cache_line[]>((room + piece_slack + 63) / 64)),
-      text(lines[0].bytes),
-      newline_bits(std::make_unique_for_overwrite<std::uint64_t[]>(room / 64 + 3)),
-      start_bits(std::make_unique_for_overwrite<std::uint64_t[]>(room / 64 + 1)) {
+text_block::text_block(std::size_t room) : capacity(room) {
   assert(room >= min_block);
+  // Not filled in advance: a short file touches only the pages it uses.
+  const std::size_t text_size = (room + piece_slack + 63) / 64 * 64;
+  const std::size_t newline_words = room / 64 + 3;
+  const std::size_t start_words = room / 64 + 1;
+  // Aligned by hand: Windows' C runtime has no aligned_alloc.
+  memory_.reset(
+      std::malloc(63 + text_size + (newline_words + start_words) * sizeof(std::uint64_t)));
+  const auto start = reinterpret_cast<std::uintptr_t>(memory_.get());
+  char* const memory = static_cast<char*>(memory_.get()) + (64 - start % 64) % 64;
+  text = memory;
+  newline_bits = reinterpret_cast<std::uint64_t*>(memory + text_size);
+  start_bits = newline_bits + newline_words;
 }
 
 text_reader::text_reader(byte_source& source, text_block& block, const line_scan& scan)
@@ -91,7 +97,7 @@ bool text_reader::skip_to_piece_beginning_with(std::string_view marker) {
     index();
   }
   const char* const text = block_.text;
-  const std::uint64_t* const start_bits = block_.start_bits.get();
+  const std::uint64_t* const start_bits = block_.start_bits;
   const std::size_t words = (filled_ + 63) / 64;
   std::size_t word = next_ / 64;
   std::uint64_t starts = next_ < filled_ ? start_bits[word] & ~std::uint64_t{0} << (next_ % 64) : 0;
@@ -121,7 +127,7 @@ bool text_reader::skip_to_piece_beginning_with(std::string_view marker) {
 // The last piece start at or after next_, which is one: behind the last newline, or next_
 // itself, and then every max_piece bytes.
 std::size_t text_reader::last_piece_start() const {
-  const std::uint64_t* const newline_bits = block_.newline_bits.get();
+  const std::uint64_t* const newline_bits = block_.newline_bits;
   std::size_t line_start = next_;
   for (std::size_t word = (filled_ + 63) / 64; word-- > next_ / 64;) {
     std::uint64_t newlines = newline_bits[word];
@@ -152,7 +158,7 @@ bool text_reader::index() {
   block_.newline_bits[words] = 0;
   block_.newline_bits[words + 1] = 0;
   return scan_.index_text(block_.text, filled_, indexed_prefix_, indexed_prefix_size_,
-                          block_.newline_bits.get(), block_.start_bits.get());
+                          block_.newline_bits, block_.start_bits);
 }
 
 bool text_reader::read_first_block() {

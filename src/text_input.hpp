@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -31,21 +32,25 @@ inline constexpr std::size_t min_block = 2 * max_piece;
 // The memory a text_reader reads through, allocated once and used for one file after
 // another: a block of text, with the slack behind it, and an index of the block's lines.
 struct text_block {
-  // Room for `room` bytes of text, at least min_block.
+  // Room for `room` bytes of text, at least min_block. Asked of malloc, which tells a
+  // failure by its result: operator new would throw, which itself takes memory that may not
+  // be there. allocated() says whether there was room.
   explicit text_block(std::size_t room);
 
-  // Text read into a block that starts on a cache line is indexed with aligned loads.
-  struct alignas(64) cache_line {
-    char bytes[64];
-  };
+  bool allocated() const { return memory_ != nullptr; }
 
   std::size_t capacity;
-  std::unique_ptr<cache_line[]> lines;
-  char* text;
+  char* text;  // starts on a cache line, so that it is indexed with aligned loads
   // A bit for each byte of text, and two more words that are left clear, so that a walk
   // over the bits may look one word ahead.
-  std::unique_ptr<std::uint64_t[]> newline_bits;
-  std::unique_ptr<std::uint64_t[]> start_bits;  // a bit for each byte of text
+  std::uint64_t* newline_bits;
+  std::uint64_t* start_bits;  // a bit for each byte of text
+
+ private:
+  struct release {
+    void operator()(void* memory) const { std::free(memory); }
+  };
+  std::unique_ptr<void, release> memory_;
 };
 
 // Reads a source as text, a line piece at a time, the same way on every system:
@@ -87,7 +92,7 @@ struct text_reader {
       // The common case: whole lines in the block, with no NUL among them. The walk keeps
       // its state in locals, which stay in registers while `each` writes.
       const char* const text = block_.text;
-      const std::uint64_t* const newline_bits = block_.newline_bits.get();
+      const std::uint64_t* const newline_bits = block_.newline_bits;
       const std::size_t stop = std::min(filled_, next_nul_);
       std::size_t at = next_;
       std::size_t word = at / 64;
@@ -150,7 +155,7 @@ struct text_reader {
   std::size_t line_piece_length() const {
     const std::size_t reach = std::min(filled_ - next_, max_piece);
     if (reach == 0) return 0;
-    const std::uint64_t* const newline_bits = block_.newline_bits.get();
+    const std::uint64_t* const newline_bits = block_.newline_bits;
     std::size_t word = next_ / 64;
     std::uint64_t newlines = newline_bits[word] >> (next_ % 64);
     std::size_t length = 0;  // from next_ to the first byte that `newlines` stands for

@@ -47,8 +47,8 @@ std::string wtf8_from_wide(std::wstring_view wide) {
   return out;
 }
 
-std::wstring wide_from_wtf8(std::string_view text) {
-  std::wstring out;
+std::size_t wide_from_wtf8(std::string_view text, wchar_t* out) {
+  wchar_t* const start = out;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = lead < 0x80                    ? 1
@@ -67,19 +67,35 @@ std::wstring wide_from_wtf8(std::string_view text) {
     valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && code < 0x10000) &&
             code <= 0x10FFFF;
     if (!valid) {
-      out += L'\xFFFD';
+      *out++ = L'\xFFFD';
       ++i;
       continue;
     }
     if (code >= 0x10000) {
-      out += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+      *out++ = static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+      *out++ = static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
     } else {
-      out += static_cast<wchar_t>(code);
+      *out++ = static_cast<wchar_t>(code);
     }
     i += length;
   }
+  return static_cast<std::size_t>(out - start);
+}
+
+std::wstring wide_from_wtf8(std::string_view text) {
+  std::wstring out(text.size(), L'\0');
+  out.resize(wide_from_wtf8(text, out.data()));
   return out;
+}
+
+std::size_t whole_characters(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return text.size();
+  // A character is at most four bytes, three of them continuation bytes (10xxxxxx): past
+  // three of those, no character reaches across the cut.
+  for (std::size_t cut = most; cut + 4 > most && cut > 0; --cut) {
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0) != 0x80) return cut;
+  }
+  return most;
 }
 
 }  // namespace docsift

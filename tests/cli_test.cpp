@@ -5,7 +5,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>  // openpty
+#include <pty.h>          // openpty
+#include <sys/syscall.h>  // SYS_write
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -170,6 +172,91 @@ TEST(Cli, ANameThatDoesNotOpenFailsTheRunAtItsEnd) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
+  }
+}
+
+// A name reaches the terminal as text: a name with a control byte is shown whole in the
+// $'...' quoting of POSIX shells, every control byte, backslash and quote in it escaped; any
+// other name as it is, byte for byte.
+TEST(Cli, NamesWithControlBytesAreShownEscaped) {
+  struct shown_case {
+    std::string name;
+    std::string shown;
+  };
+  const std::vector<shown_case> cases = {
+      {"a\x1b]0;pwned\x07"
+       "b",
+       R"($'a\033]0;pwned\ab')"},    // sets a terminal's title
+      {"\x1b[2J", R"($'\033[2J')"},  // clears the screen
+      {"tab\tnew\nline\r", R"($'tab\tnew\nline\r')"},
+      {"\x08\x0b\x0c\x1f\x7f", R"($'\b\v\f\037\177')"},
+      {"\x01"
+       "7",
+       R"($'\0017')"},  // three digits each: a digit behind is no part of one
+      {"it's\\\x01", R"($'it\'s\\\001')"},
+      {"it's a\\b \"c\"", "it's a\\b \"c\""},  // nothing to escape: as it is
+      {"\xc3\xa9\x9b\xff", "\xc3\xa9\x9b\xff"},
+  };
+  temp_dir dir;
+  std::vector<std::string> names;
+  std::string expected;
+  for (const shown_case& c : cases) {
+    names.push_back(c.name);
+    expected += "\nCould not open " + c.shown + "\n";
+  }
+  // A folder caught by a wildcard, and a read error, name their file the same way.
+  std::filesystem::create_directory(dir.path / "folder\x1b[2J");
+  names.push_back("folder\x1b[2J");
+  expected += "\nCould not open $'folder\\033[2J'\n";
+  std::filesystem::create_symlink("/proc/self/mem", dir.path / "mem\x1b[2J");
+  names.push_back("mem\x1b[2J");
+  expected += "*** Error reading $'mem\\033[2J'.  Exiting.\n";
+  const run_result result = run_docsift(names, in(dir.path));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, expected);
+  EXPECT_EQ(result.status, 1);
+}
+
+// On Linux a source costs four system calls: it is opened, read, read again to find its
+// end, and closed. Counted over a hundred sources more, into a pipe and into a file, all
+// but the writes, whose number the manual's size sets.
+TEST(Cli, FourSystemCallsASource) {
+  if (docsift_wrapped()) GTEST_SKIP() << "counts the wrapper's system calls";
+  if (built_with_sanitizer) GTEST_SKIP() << "a sanitizer's runtime makes system calls of its own";
+  temp_dir dir;
+  dir.write("a.c", "int a;\n/*man-start*\nalpha\n**man-end\n");
+  const auto counted = [&](int sources, bool into_pipe) {
+    int pipe_ends[2];
+    EXPECT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+    std::future<void> reader = std::async(std::launch::async, [&pipe_ends] {
+      char bytes[65536];
+      while (read(pipe_ends[0], bytes, sizeof bytes) > 0) {
+      }
+    });
+    run_options options = in(dir.path, into_pipe ? output_to::descriptor : output_to::capture);
+    options.stdout_descriptor = pipe_ends[1];
+    options.count_system_calls = true;
+    const run_result result = run_docsift(std::vector<std::string>(sources, "a.c"), options);
+    close(pipe_ends[1]);
+    reader.get();
+    close(pipe_ends[0]);
+    EXPECT_EQ(result.status, 0);
+    std::map<long, int> calls = result.system_calls;
+    calls.erase(SYS_write);
+    return calls;
+  };
+  for (const bool into_pipe : {true, false}) {
+    SCOPED_TRACE(into_pipe ? "into a pipe" : "into a file");
+    const std::map<long, int> few = counted(100, into_pipe);
+    const std::map<long, int> more = counted(200, into_pipe);
+    int added = 0;
+    std::string each;
+    for (const auto& [call, count] : more) {
+      const int extra = count - (few.contains(call) ? few.at(call) : 0);
+      added += extra;
+      if (extra != 0) each += " " + std::to_string(call) + ": " + std::to_string(extra);
+    }
+    EXPECT_EQ(added, 4 * 100) << "for a hundred sources more, by system call number:" << each;
   }
 }
 

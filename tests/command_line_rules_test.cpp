@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wtf8.hpp"
@@ -54,27 +58,126 @@ TEST(CommandLineRules, SplitsAsTheCRuntimeDoes) {
   }
 }
 
+// The names a response file lists, and why it was refused, read `chunk` bytes at a time,
+// its size told to the reader or not.
+struct listed_names {
+  std::vector<std::string> names;
+  std::string refusal;
+};
+listed_names read_list(std::string_view content, std::size_t chunk, bool size_known) {
+  listed_names listed;
+  docsift::response_file_reader reader(
+      [&listed](std::string_view name) {
+        EXPECT_EQ(*(name.data() + name.size()), '\0') << "a name is followed by a NUL";
+        listed.names.emplace_back(name);
+        return true;
+      },
+      size_known ? std::optional<std::uint64_t>(content.size()) : std::nullopt);
+  bool going = true;
+  for (std::size_t at = 0; going && at < content.size(); at += chunk)
+    going = reader.read(content.substr(at, chunk));
+  if (going) going = reader.finish();
+  listed.refusal = reader.refusal();
+  EXPECT_EQ(going, listed.refusal.empty());
+  return listed;
+}
+
+// Text as UTF-16 bytes, little-endian or big-endian, behind its byte-order mark.
+std::string utf16(std::u16string_view text, bool little) {
+  std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char16_t unit : text) {
+    const auto low = static_cast<char>(unit & 0xFF);
+    const auto high = static_cast<char>(unit >> 8);
+    bytes += little ? low : high;
+    bytes += little ? high : low;
+  }
+  return bytes;
+}
+
 TEST(CommandLineRules, ReadsResponseFiles) {
   struct response_case {
     std::string content;
     std::vector<std::string> names;
+    std::string refusal;
   };
+  const std::string odd = "UTF-16 with an odd number of bytes";
   const response_case cases[] = {
-      {"a.c\nb.c\n", {"a.c", "b.c"}},
+      {"a.c\nb.c\n", {"a.c", "b.c"}, ""},
       {"\xEF\xBB\xBF"
        "b.c\r\n\r\n  \r\na.c\r\n",
-       {"b.c", "a.c"}},
-      {"with spaces.c\n\xE6\x97\xA5.c\n*.c", {"with spaces.c", "\xE6\x97\xA5.c", "*.c"}},
-      {"\ta.c \n", {"\ta.c "}},
-      {"\n\n", {}},
-      {"\t\t\n \t \r\na.c\n", {"a.c"}},  // lines of tabs are blank too
-      // Read as bytes: a Ctrl-Z is part of a name, not the end of the file.
-      {"a.c\n\x1a\nb.c\n", {"a.c", "\x1a", "b.c"}},
+       {"b.c", "a.c"},
+       ""},
+      {"with spaces.c\n\xE6\x97\xA5.c\n*.c", {"with spaces.c", "\xE6\x97\xA5.c", "*.c"}, ""},
+      {"\ta.c \n", {"\ta.c "}, ""},
+      {"\n\n", {}, ""},
+      {"", {}, ""},
+      {"\xEF\xBB", {"\xEF\xBB"}, ""},  // the start of a byte-order mark, and no more: a name
+      {"\xFF", {"\xFF"}, ""},
+      {"\t\t\n \t \r\na.c\n", {"a.c"}, ""},  // lines of tabs are blank too
+      // Read as bytes: a Ctrl-Z is part of a name, not the end of the file; a NUL too, which
+      // the name then holds, so that it does not open cut short.
+      {"a.c\n\x1a\nb.c\n", {"a.c", "\x1a", "b.c"}, ""},
+      {std::string("secret\0.c\n", 10), {std::string("secret\0.c", 9)}, ""},
+      // UTF-16, as PowerShell 5.1 writes a file, and in the other byte order.
+      {utf16(u"b.c\r\n\r\n  \r\na.c\r\n", true), {"b.c", "a.c"}, ""},
+      {utf16(u"b.c\na.c", false), {"b.c", "a.c"}, ""},
+      // 日.c, 😀 and an unpaired surrogate, kept as it is.
+      {utf16(u"\x65E5.c\n\xD83D\xDE00\n\xD83D\n", true),
+       {"\xE6\x97\xA5.c", "\xF0\x9F\x98\x80", "\xED\xA0\xBD"},
+       ""},
+      {utf16(std::u16string_view(u"a\0.c\n", 5), true), {std::string("a\0.c", 4)}, ""},
+      {utf16(u"a.c\n", true) + "b", {}, odd},
+      {"\xFF\xFE", {}, ""},
   };
   for (const response_case& c : cases) {
-    SCOPED_TRACE(c.content);
-    EXPECT_EQ(docsift::response_file_names(c.content), c.names);
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, c.content.size() + 1}) {
+      for (const bool size_known : {true, false}) {
+        SCOPED_TRACE(c.content + " in chunks of " + std::to_string(chunk) +
+                     (size_known ? ", its size known" : ""));
+        const listed_names listed = read_list(c.content, chunk, size_known);
+        EXPECT_EQ(listed.refusal, c.refusal);
+        // A list refused for its size gives no name; found at its end, its last alone.
+        if (c.refusal.empty() || size_known) {
+          EXPECT_EQ(listed.names, c.names);
+        }
+      }
+    }
   }
+}
+
+// A list is held a line at a time: its cost is its longest line, whatever its length.
+TEST(CommandLineRules, ResponseFileHeldALineAtATime) {
+  std::size_t names = 0;
+  std::size_t longest = 0;
+  docsift::response_file_reader reader([&](std::string_view name) {
+    ++names;
+    longest = std::max(longest, name.size());
+    return true;
+  });
+  std::string lines;  // 64 KiB of one-letter names
+  for (int i = 0; i < 1 << 15; ++i)
+    lines += "a\n";
+  for (int i = 0; i < 256; ++i)
+    ASSERT_TRUE(reader.read(lines));  // 16 MiB in all
+  ASSERT_TRUE(reader.finish());
+  EXPECT_EQ(names, std::size_t{1} << 23);
+  EXPECT_EQ(longest, 1U);
+  EXPECT_LE(reader.held(), 64U) << "bytes held for a list whose lines are all one letter";
+}
+
+// Taking a name can stop the reading, as a failed read of a source stops the run.
+TEST(CommandLineRules, ResponseFileStopsWhenTold) {
+  std::vector<std::string> taken;
+  docsift::response_file_reader reader([&](std::string_view name) {
+    taken.emplace_back(name);
+    return taken.size() < 2;
+  });
+  EXPECT_FALSE(reader.read("a.c\nb.c\nc.c\n"));
+  EXPECT_FALSE(reader.read("d.c\n"));
+  EXPECT_FALSE(reader.finish());
+  EXPECT_EQ(taken, (std::vector<std::string>{"a.c", "b.c"}));
+  EXPECT_EQ(reader.refusal(), "");
 }
 
 TEST(CommandLineRules, MatchesWildcards) {
@@ -190,6 +293,25 @@ TEST(CommandLineRules, KeepsNamesAsWtf8) {
   }
   EXPECT_EQ(docsift::wide_from_wtf8("\xC1\xBF"), L"\xFFFD\xFFFD");
   EXPECT_EQ(docsift::wide_from_wtf8("\xE0\xA0"), L"\xFFFD\xFFFD");
+}
+
+// A long text is converted for a console a piece at a time, each cut where no character is
+// cut in two, so that the pieces give what the whole does.
+TEST(CommandLineRules, CutsWtf8BetweenCharacters) {
+  const std::string text = "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80\xED\xA0\xBD\x80\x80\x80\x80\xFFz";
+  for (std::size_t most = 4; most <= text.size() + 1; ++most) {
+    SCOPED_TRACE(most);
+    std::wstring pieces;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::string_view rest = std::string_view(text).substr(at);
+      const std::size_t taken = docsift::whole_characters(rest, most);
+      ASSERT_GT(taken, 0U);
+      ASSERT_LE(taken, most);
+      pieces += docsift::wide_from_wtf8(rest.substr(0, taken));
+      at += taken;
+    }
+    EXPECT_EQ(pieces, docsift::wide_from_wtf8(text));
+  }
 }
 
 }  // namespace

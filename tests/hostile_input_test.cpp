@@ -23,16 +23,6 @@ namespace {
 
 using namespace docsift::testing;
 
-// Whether the tests, and so the program, are built with a sanitizer that maps shadow memory.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||
-                           __has_feature(memory_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 struct hostile_input_test : ::testing::Test {
   // Runs docsift on `files` and checks the run against the plain reading.
   static void expect_as_reference(const std::vector<reference_file>& files,
@@ -109,12 +99,40 @@ TEST_F(hostile_input_test, FileLargerThanFourGibibytes) {
   EXPECT_EQ(result.status, 0);
 }
 
+// A run of `names` in `directory` within an address space of `limit` bytes.
+run_result within_address_space(const std::filesystem::path& directory, long limit,
+                                const std::vector<std::string>& names) {
+  run_options options = in(directory);
+  options.max_address_space = limit;
+  return run_docsift(names, options);
+}
+
+// The least address space, in steps of 64 KiB, within which a run of no file writes its
+// trailer. A limit that did not apply would make this check nothing: an address-space
+// limit is first seen to be one.
+long least_address_space(const std::filesystem::path& directory) {
+  run_options probe = in(directory);
+  probe.max_address_space = long{64} << 20;
+  EXPECT_EQ(run_program("/bin/sh", {"-c", "ulimit -v"}, probe).out, "65536\n")
+      << "the limit is not on the address space";
+  constexpr long step = long{64} << 10;
+  long fails = step * 8;
+  long passes = long{64} << 20;
+  EXPECT_EQ(within_address_space(directory, passes, {}).status, 0);
+  while (passes - fails > step) {
+    const long middle = (fails + passes) / 2 / step * step;
+    (within_address_space(directory, middle, {}).status == 0 ? passes : fails) = middle;
+  }
+  return passes;
+}
+
 // docsift needs its buffers and no more, whatever the size of a file: the whole manual of
 // a 64 MiB file comes out within the address space that a run needs at all, and 256 KiB
 // more, which a second thread's stack or a larger buffer would break. Built with GCC, as
 // the release is, that is under 3.3 MiB.
 TEST_F(hostile_input_test, LargeFileInLittleAddressSpace) {
-  if (sanitized) GTEST_SKIP() << "a sanitizer reserves far more address space than the limit";
+  if (built_with_sanitizer)
+    GTEST_SKIP() << "a sanitizer reserves far more address space than the limit";
   if (docsift_wrapped()) GTEST_SKIP() << "the wrapper needs more address space than the limit";
   const std::string path = (dir.path / "large.c").string();
   const std::string head = "/*man-start*\nfirst\n**man-end\n";
@@ -126,21 +144,9 @@ TEST_F(hostile_input_test, LargeFileInLittleAddressSpace) {
             static_cast<ssize_t>(tail.size()));
   close(fd);
 
-  // The least limit, in steps of 64 KiB, under which a run of no file writes its trailer.
-  const auto within = [&](long limit, const std::vector<std::string>& names) {
-    run_options options = in(dir.path);
-    options.max_address_space = limit;
-    return run_docsift(names, options);
-  };
-  constexpr long step = long{64} << 10;
-  long fails = step * 8;
-  long passes = long{64} << 20;
-  ASSERT_EQ(within(passes, {}).status, 0);
-  while (passes - fails > step) {
-    const long middle = (fails + passes) / 2 / step * step;
-    (within(middle, {}).status == 0 ? passes : fails) = middle;
-  }
-  const run_result result = within(passes + (long{256} << 10), {"large.c", "large.c"});
+  const long passes = least_address_space(dir.path);
+  const run_result result =
+      within_address_space(dir.path, passes + (long{256} << 10), {"large.c", "large.c"});
   EXPECT_EQ(result.out, body("first\n") + separator + body("last\n") + separator + body("first\n") +
                             separator + body("last\n") + separator + trailer);
   EXPECT_EQ(result.err, "");
@@ -148,6 +154,107 @@ TEST_F(hostile_input_test, LargeFileInLittleAddressSpace) {
 #if defined(__GNUC__) && !defined(__clang__)
   EXPECT_LE(passes, long{3300} << 10) << "a run of GCC's build needs more than 3.3 MiB";
 #endif
+}
+
+// `docsift f.c >> f.c`, f.c ending in an open section: docsift must not read back what it
+// wrote, which that section would copy again without end. It stops reading f.c before a read
+// could return its own output, closes the section there, says so, reads the other sources
+// and fails at the end. A source that its first read takes whole is read as any other.
+TEST_F(hostile_input_test, SourceThatIsStandardOutput) {
+  std::string open_section = "/*man-start*\n";
+  while (open_section.size() < (std::size_t{200} << 10))
+    open_section += "a line of the open section\n";
+  const std::string small_section = "/*man-start*\nsmall\n";
+  const std::string a_c = "/*man-start*\nalpha\n**man-end\n";
+  dir.write("a.c", a_c);
+  std::filesystem::create_symlink("f.c", dir.path / "link.c");
+  struct output_case {
+    const char* name;
+    std::string contents;
+    std::string named;  // the name f.c is given on the command line
+    std::string output;
+    bool read_back;  // whether f.c is read no further than its start
+  };
+  const output_case cases[] = {
+      {"appended to itself", open_section, "f.c", "f.c", true},
+      {"named by a link", open_section, "link.c", "f.c", true},
+      {"small enough to be read whole first", small_section, "f.c", "f.c", false},
+      {"into another file", open_section, "f.c", "other.txt", false},
+  };
+  const std::string rest = body("alpha\n") + separator + trailer;
+  for (const output_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("f.c", c.contents);
+    dir.write("other.txt", "");
+    run_options options = in(dir.path, output_to::path, (dir.path / c.output).string());
+    options.max_output_bytes = long{16} << 20;  // the runaway fails here, not the disk
+    const run_result result = run_docsift({c.named, "a.c"}, options);
+    const std::string written = read_file(dir.path / c.output);
+    const std::string prefix = c.output == "f.c" ? c.contents : "";
+    ASSERT_TRUE(written.starts_with(prefix));
+    const std::string manual = written.substr(prefix.size());
+    if (!c.read_back) {
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(manual, reference_sections(c.contents) + rest);
+      continue;
+    }
+    EXPECT_EQ(result.err, "\nStopped reading " + c.named + ": it is standard output\n");
+    EXPECT_EQ(result.status, 1);
+    // The manual of f.c's start, as far as some whole number of pages, then the rest.
+    bool matched = false;
+    for (std::size_t read = 4096; read < c.contents.size() && !matched; read += 4096)
+      matched = manual == reference_sections(c.contents.substr(0, read)) + rest;
+    EXPECT_TRUE(matched) << "the manual is " << manual.size() << " bytes";
+  }
+}
+
+// Memory that runs out is an error, never an abort: under every address-space limit from
+// the least a run needs down to where docsift cannot start at all (its loader fails, with
+// status 127), the run either has room enough or reports that it has not, with status 1.
+TEST_F(hostile_input_test, OutOfMemoryIsReported) {
+  if (built_with_sanitizer)
+    GTEST_SKIP() << "a sanitizer reserves far more address space than the limit";
+  if (docsift_wrapped()) GTEST_SKIP() << "the wrapper needs more address space than the limit";
+  dir.write("a.c", "/*man-start*\nalpha\n**man-end\n");
+  const std::string whole_run = body("alpha\n") + separator + trailer;
+  int reported = 0;
+  for (long limit = least_address_space(dir.path) - 4096;; limit -= 4096) {
+    SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
+    const run_result result = within_address_space(dir.path, limit, {"a.c"});
+    if (result.status == 127) break;
+    if (result.status == 0 && reported == 0) {
+      EXPECT_EQ(result.out, whole_run);  // room enough, still
+      continue;
+    }
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "*** Out of memory.  Exiting.\n");
+    EXPECT_EQ(result.status, 1);
+    ASSERT_LT(++reported, 1000);
+  }
+  EXPECT_GT(reported, 0) << "no limit at which docsift starts and runs out of memory";
+}
+
+// A run takes its memory at its start and no more, so that memory running out later cannot
+// cut it short: with every allocation failing once standard output has been written to, the
+// run is whole, its messages too. (Windows takes more for response files and wildcards, and
+// reports running out of it: tests/windows/run.sh.)
+TEST_F(hostile_input_test, NothingAllocatedOnceOutputHasBegun) {
+  if (built_with_sanitizer) GTEST_SKIP() << "a sanitizer's own allocator takes the allocations";
+  if (docsift_wrapped()) GTEST_SKIP() << "the wrapper's own allocations would fail";
+  std::string big;
+  std::string manual;
+  for (int i = 0; i < 20000; ++i) {
+    big += "/*man-start*\nsome manual text\n**man-end\n";
+    manual += body("some manual text\n") + separator;
+  }
+  dir.write("big.c", big);
+  run_options options = in(dir.path);
+  options.preload = ALLOCATIONS_FAIL;
+  const run_result result = run_docsift({"big.c", "missing.c", "big.c"}, options);
+  EXPECT_TRUE(result.out == manual + manual + trailer) << result.out.size() << " bytes";
+  EXPECT_EQ(result.err, "\nCould not open missing.c\n");
+  EXPECT_EQ(result.status, 1);
 }
 
 TEST_F(hostile_input_test, FifoAndDevices) {

@@ -13,6 +13,7 @@
 #include "file_io.hpp"
 #include "memory_streams.hpp"
 #include "reference_model.hpp"
+#include "run_program.hpp"
 #include "scanner.hpp"
 
 namespace {
@@ -34,20 +35,25 @@ struct reading {
 // never comes.
 enum class taking { one_by_one, handed_on };
 
+// Every piece holds a byte at least: a reader that hands out more pieces than there are
+// bytes hands them out without end, and is stopped there.
 reading read_all(std::string_view raw, std::size_t chunk, std::size_t block_size,
                  std::size_t fail_at, const docsift::line_scan& scan, taking how) {
   memory_source source(raw, chunk, fail_at);
   docsift::text_block block(block_size);
   text_reader reader(source, block, scan);
   reading result;
+  const auto take = [&](std::string_view piece) {
+    result.pieces.emplace_back(piece);
+    EXPECT_LE(result.pieces.size(), raw.size()) << "more pieces than bytes";
+    return result.pieces.size() <= raw.size();
+  };
   if (how == taking::one_by_one) {
-    while (auto piece = reader.next_piece())
-      result.pieces.emplace_back(*piece);
+    while (auto piece = reader.next_piece()) {
+      if (!take(*piece)) break;
+    }
   } else {
-    EXPECT_FALSE(reader.for_each_piece_before("\x7fnever", [&](std::string_view piece) {
-      result.pieces.emplace_back(piece);
-      return true;
-    }));
+    EXPECT_FALSE(reader.for_each_piece_before("\x7fnever", take));
   }
   // Asking again after the end must neither invent a piece nor read again.
   EXPECT_FALSE(reader.next_piece());
@@ -65,13 +71,20 @@ std::vector<std::string> find_all(std::string_view raw, std::string_view marker,
   docsift::text_block block(block_size);
   text_reader reader(source, block, scan);
   std::vector<std::string> found;
+  std::size_t handed = 0;
   auto next = [&] {
-    return how == taking::one_by_one
-               ? reader.next_piece_beginning_with(marker)
-               : reader.for_each_piece_before(marker, [](std::string_view) { return true; });
+    return how == taking::one_by_one ? reader.next_piece_beginning_with(marker)
+                                     : reader.for_each_piece_before(marker, [&](std::string_view) {
+                                         return ++handed <= raw.size();
+                                       });
   };
-  while (auto piece = next())
+  while (auto piece = next()) {
     found.emplace_back(*piece);
+    if (found.size() > raw.size()) {
+      ADD_FAILURE() << "more pieces than bytes";
+      break;
+    }
+  }
   EXPECT_TRUE(reader.at_end());
   EXPECT_FALSE(reader.failed());
   return found;
@@ -364,11 +377,24 @@ TEST(TextReader, SlowPipe) {
     }
     close(ends[1]);
   });
-  docsift::file_source source(ends[0]);
+  docsift::output_file output(1);
+  docsift::file_source source(ends[0], output);
   const extraction result = extract(source);
   writer.join();
   EXPECT_TRUE(result.finished);
   EXPECT_EQ(result.out, docsift::testing::reference_sections(input));
+}
+
+// A name that holds a NUL names no file: it does not open cut short at the NUL, whatever file
+// the part before it names.
+TEST(FileLayer, ANameWithANulDoesNotOpen) {
+  docsift::testing::temp_dir dir;
+  const std::string secret = dir.write("secret", "/*man-start*\nsecret\n**man-end\n");
+  const std::string cut = secret + '\0' + ".c";
+  EXPECT_EQ(docsift::open_source_file(cut), -1);
+  const int descriptor = docsift::open_source_file(secret);
+  EXPECT_GE(descriptor, 0);
+  close(descriptor);
 }
 
 }  // namespace

@@ -26,8 +26,11 @@ struct memory_source final : docsift::byte_source {
 };
 
 // Collects what is written, taking at most `chunk` bytes a write; writes fail once
-// `fail_at` bytes have been taken.
+// `fail_at` bytes have been taken. Past `ceiling` bytes the test process aborts, so that a
+// scan that writes without end fails its test before it takes the machine's memory.
 struct memory_sink final : docsift::byte_sink {
+  static constexpr std::size_t ceiling = std::size_t{256} << 20;
+
   explicit memory_sink(std::size_t chunk = SIZE_MAX, std::size_t fail_at = SIZE_MAX)
       : chunk(chunk), fail_at(fail_at) {}
 

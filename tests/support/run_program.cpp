@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +37,17 @@ namespace {
                        static_cast<rlim_t>(options.max_open_files)};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
   }
-  if (options.max_address_space > 0) {
+  if (options.max_output_bytes > 0) {
+    const rlimit limit{static_cast<rlim_t>(options.max_output_bytes),
+                       static_cast<rlim_t>(options.max_output_bytes)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  if (options.max_address_space > 0 && !built_with_sanitizer) {
     const rlimit limit{static_cast<rlim_t>(options.max_address_space),
                        static_cast<rlim_t>(options.max_address_space)};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
   }
+  if (options.count_system_calls && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
   if (options.stdin_mode == input_from::closed) {
     static_cast<void>(close(0));
   } else if (options.stdin_mode == input_from::descriptor &&
@@ -54,6 +62,29 @@ namespace {
   if (dup2(err_fd, 2) < 0) _exit(126);
   execvpe(program.c_str(), argv.data(), envp.data());
   _exit(127);
+}
+
+// Runs the traced child to its end, counting each system call it makes as it enters it.
+// The child stops first at its exec; each stop after that is a system call's entry or exit,
+// told apart by PTRACE_GET_SYSCALL_INFO, or a signal, which is passed on.
+int trace_system_calls(pid_t child, std::map<long, int>& counts) {
+  int wait_status = 0;
+  if (waitpid(child, &wait_status, 0) != child || !WIFSTOPPED(wait_status)) return wait_status;
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int signal_to_pass = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, child, nullptr, signal_to_pass) != 0) fail_system("ptrace");
+    signal_to_pass = 0;
+    if (waitpid(child, &wait_status, 0) != child) fail_system("waitpid");
+    if (WIFEXITED(wait_status) || WIFSIGNALED(wait_status)) return wait_status;
+    if (WSTOPSIG(wait_status) != (SIGTRAP | 0x80)) {
+      signal_to_pass = WSTOPSIG(wait_status);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) fail_system("ptrace");
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY) ++counts[static_cast<long>(info.entry.nr)];
+  }
 }
 
 }  // namespace
@@ -96,7 +127,7 @@ run_result run_program(const std::string& program, const std::vector<std::string
       out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       break;
     case output_to::path:
-      out_fd = open(options.stdout_path.c_str(), O_WRONLY | O_CLOEXEC);
+      out_fd = open(options.stdout_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
       break;
     case output_to::closed:
       break;
@@ -135,6 +166,19 @@ run_result run_program(const std::string& program, const std::vector<std::string
       variables.emplace_back(*variable);
   }
   if (!options.preload.empty()) variables.push_back("LD_PRELOAD=" + options.preload);
+  if (built_with_sanitizer && options.max_address_space > 0) {
+    // The sanitizer's own ceiling on memory, where an address-space limit cannot serve.
+    const auto asan = std::find_if(variables.begin(), variables.end(), [](const std::string& v) {
+      return v.starts_with("ASAN_OPTIONS=");
+    });
+    const std::string limit =
+        "hard_rss_limit_mb=" + std::to_string(options.max_address_space >> 20);
+    if (asan == variables.end()) {
+      variables.push_back("ASAN_OPTIONS=" + limit);
+    } else {
+      *asan += ":" + limit;
+    }
+  }
   std::vector<char*> envp;
   for (std::string& variable : variables)
     envp.push_back(variable.data());
@@ -154,9 +198,10 @@ run_result run_program(const std::string& program, const std::vector<std::string
 
   run_result result;
   int wait_status = 0;
+  if (options.count_system_calls) wait_status = trace_system_calls(child, result.system_calls);
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-  for (;;) {
+  while (!options.count_system_calls) {
     const pid_t done = waitpid(child, &wait_status, WNOHANG);
     if (done == child) break;
     if (done < 0 && errno != EINTR) fail_system("waitpid");
@@ -227,8 +272,13 @@ run_result run_docsift(const std::vector<std::string>& arguments, const run_opti
     words.push_back(docsift_binary());
   }
   words.insert(words.end(), arguments.begin(), arguments.end());
-  run_result result = run_program(program, words, options);
-  if (wrapped && dropped_by_wrapper(result)) result = run_program(program, words, options);
+  run_options run = options;
+  // valgrind, qemu and Wine reserve more address space than docsift needs, but not this.
+  if (wrapped && run.max_address_space > 0) {
+    run.max_address_space = std::max(run.max_address_space, long{4} << 30);
+  }
+  run_result result = run_program(program, words, run);
+  if (wrapped && dropped_by_wrapper(result)) result = run_program(program, words, run);
   const char* newline = std::getenv("DOCSIFT_TEST_NEWLINE");
   if (newline != nullptr && std::string_view(newline) == "crlf") {
     undo_line_ends(result.out);

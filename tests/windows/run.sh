@@ -111,6 +111,14 @@ printf 'a.c\nb.c\n' >"$files/lf.txt"
 printf '\xef\xbb\xbfb.c\r\n\r\n  \r\na.c\r\n' >"$files/crlf.txt"
 printf 'with spaces.c\n日本.c\n*.c\n' >"$files/names.txt"
 printf 'a.c\n\x1a\nb.c\n' >"$files/ctrl-z.txt"
+# UTF-16 lists, as PowerShell 5.1's > writes them (little-endian, CR LF), and big-endian.
+utf16() { printf '%b' "$1"; printf '%s' "$2" | iconv -f UTF-8 -t "$3"; }
+utf16 '\xff\xfe' $'b.c\r\n\r\n  \r\n日本.c\r\n' UTF-16LE >"$files/powershell.txt"
+utf16 '\xfe\xff' $'a.c\nb.c' UTF-16BE >"$files/big-endian.txt"
+{ utf16 '\xff\xfe' $'a.c\n' UTF-16LE; printf 'b'; } >"$files/odd.txt"
+# A NUL in a listed name: the name is not opened cut short at it.
+section "secret" >"$files/secret"
+printf 'secret\0.c\nb.c\n' >"$files/with-nul.txt"
 # Names at the edges of UTF-8, in a folder of their own, out of the wildcards' way. F8
 # begins no UTF-8 sequence: each of the three bytes stands for U+FFFD.
 mkdir "$files/edges"
@@ -149,7 +157,13 @@ check "response file: spaces, non-ANSI names, no wildcards" 1 \
   "${manual_of[with spaces]}${manual_of[日本]}$trailer" "${no}*.c$nl" -- @names.txt
 check "a missing response file is a name" 1 "$trailer" "${no}@missing.txt$nl" -- @missing.txt
 check "a response file is read as bytes: the names after a Ctrl-Z too" 1 \
-  "${manual_of[a]}${manual_of[b]}$trailer" "$no"$'\x1a'"$nl" -- @ctrl-z.txt
+  "${manual_of[a]}${manual_of[b]}$trailer" "$no\$'\\032'$nl" -- @ctrl-z.txt
+check "a UTF-16 response file, as PowerShell writes one" 0 "${manual_of[b]}${manual_of[日本]}$trailer" "" -- @powershell.txt
+check "a big-endian UTF-16 response file" 0 "${manual_of[a]}${manual_of[b]}$trailer" "" -- @big-endian.txt
+check "a UTF-16 response file with an odd byte is refused; the run goes on" 1 "${manual_of[b]}$trailer" \
+  "${nl}Could not read the list odd.txt: UTF-16 with an odd number of bytes$nl" -- @odd.txt b.c
+check "a NUL in a listed name: shown, and not opened cut short" 1 "${manual_of[b]}$trailer" \
+  "$no\$'secret\\000.c'$nl" -- @with-nul.txt
 check "bytes of a response file that are no UTF-8 name U+FFFD" 0 \
   "     three replacement characters$nl$sep$trailer" "" -- @not-utf-8.txt
 
@@ -159,6 +173,53 @@ check "a non-ANSI name in a diagnostic" 1 "$trailer" "${no}日本-missing.c$nl" 
 check "a name outside the BMP in a diagnostic, as UTF-8" 1 "$trailer" "${no}😀-missing.c$nl" -- 😀-missing.c
 check "U+0800 in a name, opened and in a diagnostic" 1 "     U+0800$nl$sep$trailer" \
   "${no}edges/$u0800-missing.c$nl" -- "edges/$u0800.c" "edges/$u0800-missing.c"
+
+# Control bytes in a name are shown escaped, never sent to the terminal as they are.
+check "control bytes in a name, escaped" 1 "$trailer" "$no\$'a\\033]0;title\\ab'$nl" -- $'a\e]0;title\ab'
+
+# A source that is standard output's file, appended to by cmd: read no further than docsift
+# could read back its own output, reported, and the run goes on.
+{ printf '/*man-start*\n'; for _ in $(seq 10000); do printf 'a line of the open section\n'; done; } >"$files/own.c"
+cp "$files/own.c" "$work/own-before.c"
+printf '@echo off\r\nZ:%s own.c a.c >> own.c\r\nexit /b %%errorlevel%%\r\n' "${exe//\//\\}" >"$files/run.bat"
+got=0
+(cd "$files" && ulimit -f 20000 && "$wine" cmd /c run.bat >"$work/out" 2>"$work/err") || got=$?
+rm "$files/run.bat"
+compare "a source that is standard output: reported, not read back" 1 "" \
+  "${nl}Stopped reading own.c: it is standard output$nl" "$got"
+own_size=$(wc -c <"$files/own.c")
+if cmp -s -n "$(wc -c <"$work/own-before.c")" "$work/own-before.c" "$files/own.c" &&
+  [ "$own_size" -lt $((3 * $(wc -c <"$work/own-before.c"))) ] &&
+  tail -c $((2 * ${#trailer})) "$files/own.c" | tr -d '\r' | cmp -s - <(printf '%s' "$trailer") &&
+  tr -d '\r' <"$files/own.c" | grep -q "^     a$"; then
+  echo "ok: the source kept, the manual of its start and of a.c behind it"
+else
+  echo "FAILED: own.c is $own_size bytes"
+  failures=$((failures + 1))
+fi
+
+# Names are taken as the list is read: a 16 MiB list of long names costs a run no more
+# than a few MiB beyond what a run of one source needs (max RSS, by /usr/bin/time).
+long_name=$(printf './%.0s' $(seq 500))a.c  # 1 KiB, naming a.c
+for _ in $(seq 16384); do printf '%s\n' "$long_name"; done >"$files/long.txt"
+peak() { (cd "$files" && /usr/bin/time -f %M -o "$work/peak" "$wine" "$exe" "$@" >/dev/null 2>&1) || true; cat "$work/peak"; }
+one_source=$(peak a.c)
+long_list=$(peak @long.txt)
+if [ $((long_list - one_source)) -lt 8192 ]; then
+  echo "ok: a 16 MiB list, $long_list KiB at the peak against $one_source KiB for one source"
+else
+  echo "FAILED: a 16 MiB list peaked at $long_list KiB, one source at $one_source KiB"
+  failures=$((failures + 1))
+fi
+
+# Memory that runs out, here for a response file of one 3 GiB line (a sparse file of NULs)
+# within 2 GiB of address space: reported, with status 1, and what was written still written.
+truncate -s 3G "$files/huge.txt"
+got=0
+(cd "$files" && ulimit -v $((2 << 20)) && "$wine" "$exe" a.c @huge.txt >"$work/out" 2>"$work/err") || got=$?
+rm "$files/huge.txt"
+compare "memory that runs out: reported, what was written kept" 1 "${manual_of[a]}" \
+  "*** Out of memory.  Exiting.$nl" "$got"
 
 # On a terminal, which Wine turns into a console: the diagnostic in the console's wide
 # characters, and the manual a line at a time from a pipe that is still open.
