@@ -1,9 +1,10 @@
 # shellcheck shell=bash disable=SC2034,SC2154  # sets what its callers use; they set size
 # The benchmarks' cases, made once in build/bench/corpus and kept: sourced by compare.sh,
 # after the bench preset is built, with `size` set. Sets sources, long_line, one_line; and
-# for the many-file cases their folders, headers and system_headers, the names of their
-# files within them (a run from each folder keeps its command line short), header_files
-# and system_header_files, and their counts, header_count and system_header_count.
+# for the many-file cases their folders, headers, system_headers and system_comments (the
+# last two hold files of the same names), the names of their files within them (a run
+# from each folder keeps its command line short), header_files and system_header_files,
+# and their counts, header_count and system_header_count.
 corpora=build/bench/corpus
 mkdir -p "$corpora"
 sources=$corpora/sources-$size.c
@@ -37,3 +38,14 @@ if [ ! -d "$system_headers" ]; then
 fi
 system_header_files=$(cd "$system_headers" && find . -name '*.h' | sort | tr '\n' ' ')
 system_header_count=$(find "$system_headers" -name '*.h' | wc -l)
+# The same headers as a library that documents everything would write them: every comment
+# that begins a line made a section of its own, its lines the section's text.
+system_comments=$corpora/system-comments
+if [ ! -d "$system_comments" ]; then
+  mkdir -p "$system_comments"
+  for header in "$system_headers"/*.h; do
+    awk '!open && /^[ \t]*\/\*/ { print "/*man-start*"; open = 1 }
+      { print }
+      open && /\*\// { print "**man-end"; open = 0 }' "$header" >"$system_comments/${header##*/}"
+  done
+fi

@@ -1,14 +1,17 @@
 // The system calls of a docsift run without the scanning: io_floor OUT IN FILE... opens each
 // FILE, reads it to its end in blocks of docsift's size and closes it, and writes OUT bytes
-// in all to standard output, OUT/IN of every byte read (IN: the files' bytes in all), held
-// in a buffer of docsift's size and written when it is full, into a pipe grown as docsift
-// grows it. What this takes, docsift cannot beat.
+// in all to standard output, OUT/IN of every byte read (IN: the files' bytes in all), copied
+// from what it read into a buffer of docsift's size and written when it is full, into a
+// pipe grown as docsift grows it. What this takes, docsift cannot beat: it must read as
+// much, and copy and write as much.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -50,8 +53,8 @@ int main(int argc, char* argv[]) {
   std::vector<char> block(block_size);
   std::vector<char> output(block_size);
   long long read_so_far = 0;
-  long long due = 0;  // bytes of output that the input read so far would give
-  long long written = 0;
+  long long produced = 0;  // bytes copied into the output so far
+  std::size_t held = 0;    // of those, still in the buffer
   bool pipe_grown = false;
   for (int argument = 3; argument < argc; ++argument) {
     const int file = open(argv[argument], O_RDONLY);
@@ -67,18 +70,29 @@ int main(int argc, char* argv[]) {
       }
       if (count == 0) break;
       read_so_far += count;
-      due = static_cast<long long>(read_so_far * share);
-      while (due - written >= static_cast<long long>(output.size())) {
-        if (!pipe_grown) {
-          static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20));
-          pipe_grown = true;
+      // The output that the input read so far would give, copied from this block.
+      const auto due = static_cast<long long>(read_so_far * share);
+      std::size_t from = 0;
+      while (produced < due) {
+        const std::size_t size =
+            std::min({static_cast<std::size_t>(due - produced), output.size() - held,
+                      static_cast<std::size_t>(count) - from});
+        std::memcpy(output.data() + held, block.data() + from, size);
+        held += size;
+        produced += static_cast<long long>(size);
+        from = (from + size) % static_cast<std::size_t>(count);
+        if (held == output.size()) {
+          if (!pipe_grown) {
+            static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20));
+            pipe_grown = true;
+          }
+          write_all(output.data(), held);
+          held = 0;
         }
-        write_all(output.data(), output.size());
-        written += static_cast<long long>(output.size());
       }
     }
     close(file);
   }
-  if (due > written) write_all(output.data(), static_cast<std::size_t>(due - written));
+  write_all(output.data(), held);
   return 0;
 }

@@ -55,12 +55,11 @@ void extract(benchmark::State& state, bench::corpus_shape shape, bool cached,
   std::vector<char> buffer(std::size_t{128} * 1024);
   for (auto _ : state) {
     memory_source source(input);
-    text_reader reader(source, block, scan);
     discarding_sink out_sink;
     discarding_sink err_sink;
     text_output out(out_sink, buffer, buffering::block);
     text_output errors(err_sink, {}, buffering::none);
-    benchmark::DoNotOptimize(extract_sections(reader, "corpus", out, errors));
+    benchmark::DoNotOptimize(extract_sections(source, block, "corpus", out, errors, scan));
     out.flush();
     benchmark::DoNotOptimize(out_sink.written);
   }
@@ -72,13 +71,11 @@ void extract(benchmark::State& state, bench::corpus_shape shape, bool cached,
 void index_text(benchmark::State& state, const line_scan& scan) {
   const std::string& input = corpus(bench::corpus_shape::sources);
   const std::string_view block = std::string_view(input).substr(input.size() / 2, block_size);
-  const std::string_view marker = "/*man-start*";
   std::vector<std::uint64_t> newline_bits(block_size / 64 + 1);
-  std::vector<std::uint64_t> start_bits(block_size / 64 + 1);
+  std::vector<std::uint64_t> mark_bits(block_size / 64 + 1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(scan.index_text(block.data(), block.size(), marker.data(),
-                                             max_indexed_prefix, newline_bits.data(),
-                                             start_bits.data()));
+    benchmark::DoNotOptimize(scan.index_text(block.data(), block.size(), start_marker.data(),
+                                             newline_bits.data(), mark_bits.data()));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
 }

@@ -68,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (expected.read_failed) expected_err = testing::read_error("f.c");
 
       testing::memory_source source(file, chunk, readable);
-      text_reader reader(source, block, *scan);
-      const bool finished = extract_sections(reader, "f.c", out, errors);
+      const bool finished = extract_sections(source, block, "f.c", out, errors, *scan);
       check(finished == !expected.read_failed, "how the scan ended");
       check(source.reads_after_end <= 1, "read again after the end");
     }

@@ -62,102 +62,81 @@ std::vector<command_line_argument> split_command_line(std::wstring_view line) {
 response_file_reader::response_file_reader(name_taker take, std::optional<std::uint64_t> size)
     : take_(std::move(take)), size_(size) {}
 
-bool response_file_reader::read(std::string_view bytes) {
-  if (stopped_) return false;
-  if (encoding_ == encoding::unknown) {
-    start_.append(bytes);
-    if (!decide_encoding(false)) return !stopped_;
-    const std::string start = std::move(start_);
-    return encoding_ == encoding::utf8 ? read_utf8(start) : read_utf16(start);
-  }
-  return encoding_ == encoding::utf8 ? read_utf8(bytes) : read_utf16(bytes);
-}
-
-bool response_file_reader::finish() {
-  if (encoding_ == encoding::unknown) {
-    if (!decide_encoding(true)) return false;
-    const std::string start = std::move(start_);
-    if (!(encoding_ == encoding::utf8 ? read_utf8(start) : read_utf16(start))) return false;
-  }
-  if (stopped_) return false;
-  if (odd_byte_) {
-    refusal_ = "UTF-16 with an odd number of bytes";
-    return false;
-  }
-  if (encoding_ != encoding::utf8) {
-    line_ = wtf8_from_wide(wide_line_);
-    wide_line_.clear();
-  }
-  return take_line(line_);
-}
-
-// The byte-order mark, once enough bytes have come to tell it: two of UTF-16's, three of
-// UTF-8's. False while that is not yet known, or where the list is refused.
-bool response_file_reader::decide_encoding(bool at_end) {
-  const std::string_view start = start_;
-  const auto may_become = [start](std::string_view mark) {
-    return start.size() < mark.size() && mark.starts_with(start);
-  };
-  if (!at_end && (may_become("\xEF\xBB\xBF") || may_become("\xFF\xFE") || may_become("\xFE\xFF"))) {
-    return false;
-  }
-  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) {
-    encoding_ = start[0] == '\xFF' ? encoding::utf16_little : encoding::utf16_big;
-    start_.erase(0, 2);
-    if (size_ && *size_ % 2 != 0) {
-      refusal_ = "UTF-16 with an odd number of bytes";
-      stopped_ = true;
-      return false;
-    }
-    return true;
-  }
-  if (start.starts_with("\xEF\xBB\xBF")) start_.erase(0, 3);
-  encoding_ = encoding::utf8;
-  return true;
-}
-
-bool response_file_reader::read_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) {
-      line_.append(bytes);
+// Takes the name of each line that the bytes end, and at the end the last. The first bytes
+// say the encoding, once they are enough to tell: a byte-order mark of UTF-16, taken off,
+// one of UTF-8, taken off, or none. Only a line that goes on past the bytes is kept.
+bool response_file_reader::take_lines(std::string_view more, bool at_end) {
+  if (unit_ == 0) {
+    const std::size_t taken = std::min(more.size(), 3 - bytes_.size());
+    bytes_.append(more.substr(0, taken));
+    more.remove_prefix(taken);
+    const std::string_view start = bytes_;
+    const auto may_become = [start](std::string_view mark) {
+      return start.size() < mark.size() && mark.starts_with(start);
+    };
+    if (!at_end &&
+        (may_become("\xEF\xBB\xBF") || may_become("\xFF\xFE") || may_become("\xFE\xFF"))) {
       return true;
     }
-    line_.append(bytes.substr(0, end));
-    bytes.remove_prefix(end + 1);
-    if (!take_line(line_)) return false;
+    const bool utf16 = start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
+    big_endian_ = start.starts_with("\xFE");
+    unit_ = utf16 ? 2 : 1;
+    if (utf16 && size_ && *size_ % 2 != 0) return refuse("UTF-16 with an odd number of bytes");
+    const std::string first = bytes_.substr(utf16 ? 2 : start.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    bytes_.clear();
+    return take_lines(first, false) && take_lines(more, at_end);
   }
-  return true;
+  if (bytes_.size() % unit_ != 0 && !more.empty()) {
+    bytes_ += more[0];  // the second half of a UTF-16 unit
+    more.remove_prefix(1);
+    if (bytes_.ends_with(big_endian_ ? std::string_view("\0\n", 2) : std::string_view("\n\0", 2))) {
+      bytes_.resize(bytes_.size() - 2);
+      if (!take_line(bytes_)) return false;
+      bytes_.clear();
+    }
+  }
+  std::size_t line = 0;
+  std::size_t at = 0;
+  for (; at + unit_ <= more.size(); at += unit_) {
+    const bool newline = unit_ == 1 ? more[at] == '\n'
+                                    : more[at + (big_endian_ ? 1 : 0)] == '\n' &&
+                                          more[at + (big_endian_ ? 0 : 1)] == '\0';
+    if (!newline) continue;
+    std::string_view text = more.substr(line, at - line);
+    if (!bytes_.empty()) text = bytes_.append(text);
+    if (!take_line(text)) return false;
+    bytes_.clear();
+    line = at + unit_;
+  }
+  bytes_.append(more.substr(line));
+  if (!at_end) return true;
+  if (bytes_.size() % unit_ != 0) return refuse("UTF-16 with an odd number of bytes");
+  return take_line(bytes_);
 }
 
-bool response_file_reader::read_utf16(std::string_view bytes) {
-  for (const char byte : bytes) {
-    if (!odd_byte_) {
-      odd_byte_ = static_cast<unsigned char>(byte);
-      continue;
+// Takes the name on `line`, unless the line is blank.
+bool response_file_reader::take_line(std::string_view line) {
+  if (unit_ == 1) {
+    name_.assign(line);
+  } else {
+    std::wstring units;
+    for (std::size_t at = 0; at + 1 < line.size(); at += 2) {
+      const auto first = static_cast<unsigned char>(line[at]);
+      const auto second = static_cast<unsigned char>(line[at + 1]);
+      units += static_cast<wchar_t>(big_endian_ ? first << 8 | second : second << 8 | first);
     }
-    const auto second = static_cast<unsigned char>(byte);
-    const auto unit = static_cast<wchar_t>(
-        encoding_ == encoding::utf16_little ? second << 8 | *odd_byte_ : *odd_byte_ << 8 | second);
-    odd_byte_.reset();
-    if (unit != L'\n') {
-      wide_line_ += unit;
-      continue;
-    }
-    line_ = wtf8_from_wide(wide_line_);
-    wide_line_.clear();
-    if (!take_line(line_)) return false;
+    name_ = wtf8_from_wide(units);
   }
-  return true;
-}
-
-// Takes the name on `line`, which it empties, unless the line is blank.
-bool response_file_reader::take_line(std::string& line) {
-  if (line.ends_with('\r')) line.pop_back();
-  const bool blank = line.find_first_not_of(" \t") == std::string::npos;
-  stopped_ = !blank && !take_(line);
-  line.clear();
+  if (name_.ends_with('\r')) name_.pop_back();
+  if (name_.find_first_not_of(" \t") == std::string::npos) return true;
+  stopped_ = !take_(name_);
   return !stopped_;
+}
+
+bool response_file_reader::refuse(std::string_view why) {
+  refusal_ = why;
+  stopped_ = true;
+  return false;
 }
 
 bool wildcard_matches(std::wstring_view pattern, std::wstring_view name,

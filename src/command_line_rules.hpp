@@ -41,36 +41,30 @@ struct response_file_reader {
 
   // The file's next bytes: the names of the lines they end are taken. False once the
   // reading has stopped, or the list has been refused (refusal() says why).
-  bool read(std::string_view bytes);
+  bool read(std::string_view bytes) { return !stopped_ && take_lines(bytes, false); }
 
   // The end of the file: its last name, where the last line has no newline, is taken.
   // False where the reading stopped or the list is refused.
-  bool finish();
+  bool finish() { return !stopped_ && take_lines({}, true); }
 
   // Why the list cannot be decoded, once that is known; empty where it can.
   std::string_view refusal() const { return refusal_; }
 
   // The bytes it holds between reads, which its longest line sets: what a list costs
   // beyond the block it is read in.
-  std::size_t held() const {
-    return start_.capacity() + line_.capacity() + wide_line_.capacity() * sizeof(wchar_t);
-  }
+  std::size_t held() const { return bytes_.capacity() + name_.capacity(); }
 
  private:
-  enum class encoding { unknown, utf8, utf16_little, utf16_big };
-
-  bool decide_encoding(bool at_end);
-  bool read_utf8(std::string_view bytes);
-  bool read_utf16(std::string_view bytes);
-  bool take_line(std::string& line);
+  bool take_lines(std::string_view more, bool at_end);
+  bool take_line(std::string_view line);
+  bool refuse(std::string_view why);
 
   name_taker take_;
   std::optional<std::uint64_t> size_;
-  encoding encoding_ = encoding::unknown;
-  std::string start_;  // the first bytes, until they say the encoding
-  std::string line_;   // the line so far, as WTF-8
-  std::wstring wide_line_;
-  std::optional<unsigned char> odd_byte_;  // the first half of a UTF-16 unit
+  std::size_t unit_ = 0;  // bytes a character unit: 1 for UTF-8, 2 for UTF-16; 0 until told
+  bool big_endian_ = false;
+  std::string bytes_;  // the line read so far, or at first the bytes that may be a mark
+  std::string name_;
   std::string_view refusal_;
   bool stopped_ = false;
 };

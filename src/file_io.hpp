@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "text_input.hpp"
@@ -12,13 +13,6 @@ namespace docsift {
 // place of a closed standard stream. A stream found closed is opened on the null device for
 // reading only, so that writing to it fails and is reported.
 void reserve_standard_streams();
-
-// Opens the named file for reading: its descriptor, or -1 where it does not open. `name` is
-// followed by a NUL, as a C string is; a name that holds a NUL names no file, and does not
-// open. A directory opens on Linux, where reading it fails at once (file_source::is_folder()
-// then tells it from a read error); elsewhere it does not open. On Windows the name is
-// WTF-8, the form the command line's names take there.
-int open_source_file(std::string_view name);
 
 // The file that standard output writes to, where that is a regular file, so that no source
 // reads back what docsift wrote there. Asked of the system once, when first needed.
@@ -37,29 +31,39 @@ struct output_file {
   std::uint64_t file_ = 0;
 };
 
-// An open file read as a byte_source; closes it when it goes.
-struct file_source final : byte_source {
-  file_source(int descriptor, output_file& output) : descriptor_(descriptor), output_(output) {}
-  ~file_source() override;
-  file_source(const file_source&) = delete;
-  file_source& operator=(const file_source&) = delete;
+// A source named on the command line, read as a byte_source and closed when it goes: the
+// one place that tells a source that opened from one that did not, and from standard
+// output's own file.
+struct source_file final : byte_source {
+  // Opens the file `name`, which is followed by a NUL as a C string is, and makes its first
+  // read into `first_block`: a folder opens on Linux, and is told by that read failing,
+  // before anything is scanned (elsewhere, where reading a folder may succeed, it is told as
+  // it opens). A name that holds a NUL names no file. On Windows the name is WTF-8.
+  source_file(std::string_view name, std::span<char> first_block, output_file& output);
+  ~source_file() override;
+  source_file(const source_file&) = delete;
+  source_file& operator=(const source_file&) = delete;
 
-  // Reads from the file. Standard output's own file is read no further once a read could
-  // return what docsift has written to it since it opened the file: anything after the
-  // first read. Then the file reads as ended, and is_output() says why.
+  // Whether the file opened: not where it does not exist, cannot be read, or is a folder.
+  bool opened() const { return descriptor_ >= 0; }
+
+  // The first call hands over the read made at opening, into `first_block`, which is where
+  // it asks to read. Standard output's own file is read no further once a read could return
+  // what docsift has written to it since: anything after the first. Then the file reads as
+  // ended, and is_output() says why.
   std::ptrdiff_t read_some(char* into, std::size_t size) override {
+    if (!first_handed_) {
+      first_handed_ = true;
+      return into == first_block_.data() && size == first_block_.size() ? first_read_ : -1;
+    }
     const std::ptrdiff_t count = read_file(into, size);
-    if (count > 0 && first_read_done_ && !output_checked_) {
+    if (count > 0 && !output_checked_) {
       output_checked_ = true;
       is_output_ = output_.is(descriptor_);
       if (is_output_) return 0;
     }
-    first_read_done_ = true;
     return count;
   }
-
-  // Whether the file is a directory.
-  bool is_folder() const;
 
   // Whether the file was found to be standard output's, and so not read to its end.
   bool is_output() const { return is_output_; }
@@ -67,9 +71,11 @@ struct file_source final : byte_source {
  private:
   std::ptrdiff_t read_file(char* into, std::size_t size) const;
 
-  int descriptor_;
+  int descriptor_ = -1;
   output_file& output_;
-  bool first_read_done_ = false;
+  std::span<char> first_block_;
+  std::ptrdiff_t first_read_ = -1;
+  bool first_handed_ = false;
   bool output_checked_ = false;
   bool is_output_ = false;
 };

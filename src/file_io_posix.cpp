@@ -49,28 +49,33 @@ void reserve_standard_streams() {
   }
 }
 
-int open_source_file(std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) return -1;
-  const int descriptor =
-      retry_interrupted([name] { return open(name.data(), O_RDONLY | O_CLOEXEC); });
-  if (descriptor < 0) return -1;
+source_file::source_file(std::string_view name, std::span<char> first_block, output_file& output)
+    : output_(output), first_block_(first_block) {
+  if (name.find('\0') != std::string_view::npos) return;
+  descriptor_ = retry_interrupted([name] { return open(name.data(), O_RDONLY | O_CLOEXEC); });
+  if (descriptor_ < 0) return;
 #ifndef __linux__
-  // A directory is no source file. Linux fails every read of one, which the caller tells
-  // from a read error after the fact, at no cost to the files that read; other systems may
-  // hand its raw entries over as text, so there it must not open at all.
-  if (is_folder(descriptor)) {
-    close(descriptor);
-    return -1;
+  // Other systems may hand a directory's raw entries over as text: it must not be read.
+  if (is_folder(descriptor_)) {
+    close(descriptor_);
+    descriptor_ = -1;
+    return;
   }
 #endif
-  return descriptor;
+  // Linux fails every read of a directory: told from a read error only then, at no cost to
+  // the files that read.
+  first_read_ = read_file(first_block.data(), first_block.size());
+  if (first_read_ < 0 && is_folder(descriptor_)) {
+    close(descriptor_);
+    descriptor_ = -1;
+  }
 }
 
-file_source::~file_source() {
-  close(descriptor_);
+source_file::~source_file() {
+  if (descriptor_ >= 0) close(descriptor_);
 }
 
-std::ptrdiff_t file_source::read_file(char* into, std::size_t size) const {
+std::ptrdiff_t source_file::read_file(char* into, std::size_t size) const {
   return retry_interrupted([&] { return read(descriptor_, into, size); });
 }
 
@@ -85,10 +90,6 @@ bool output_file::is(int source) {
   struct stat status {};
   return regular_ && fstat(source, &status) == 0 && status.st_dev == device_ &&
          status.st_ino == file_;
-}
-
-bool file_source::is_folder() const {
-  return docsift::is_folder(descriptor_);
 }
 
 // A terminal shows UTF-8 as it stands: messages need nothing of their own.

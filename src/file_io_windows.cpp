@@ -27,29 +27,31 @@ unsigned int call_size(std::size_t size) {
 void reserve_standard_streams() {}
 
 // Names are WTF-8 (command_line_windows.cpp) and open by their wide form, so that every
-// name Windows can hold opens, whatever the ANSI code page.
-int open_source_file(std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) return -1;
-  // Binary: carriage returns and Ctrl-Z are the text reader's business, the same as
-  // everywhere else.
-  int descriptor = -1;
-  if (_wsopen_s(&descriptor, wide_from_wtf8(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
+// name Windows can hold opens, whatever the ANSI code page. Binary: carriage returns and
+// Ctrl-Z are the text reader's business, the same as everywhere else. A directory is no
+// source file, and reading one may succeed: it is told as it opens.
+source_file::source_file(std::string_view name, std::span<char> first_block, output_file& output)
+    : output_(output), first_block_(first_block) {
+  if (name.find('\0') != std::string_view::npos) return;
+  if (_wsopen_s(&descriptor_, wide_from_wtf8(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
                 _SH_DENYNO, 0) != 0) {
-    return -1;
+    descriptor_ = -1;
+    return;
   }
   struct _stat64 status {};
-  if (_fstat64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR) {
-    _close(descriptor);
-    return -1;
+  if (_fstat64(descriptor_, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR) {
+    _close(descriptor_);
+    descriptor_ = -1;
+    return;
   }
-  return descriptor;
+  first_read_ = read_file(first_block.data(), first_block.size());
 }
 
-file_source::~file_source() {
-  _close(descriptor_);
+source_file::~source_file() {
+  if (descriptor_ >= 0) _close(descriptor_);
 }
 
-std::ptrdiff_t file_source::read_file(char* into, std::size_t size) const {
+std::ptrdiff_t source_file::read_file(char* into, std::size_t size) const {
   return _read(descriptor_, into, call_size(size));
 }
 
@@ -77,11 +79,6 @@ bool output_file::is(int source) {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
   return regular_ && identify(source, volume, file) && volume == device_ && file == file_;
-}
-
-bool file_source::is_folder() const {
-  struct _stat64 status {};
-  return _fstat64(descriptor_, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
 // Messages to a console go in its wide characters, which show every name right whatever

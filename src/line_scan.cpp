@@ -11,25 +11,23 @@ void set_bit(std::uint64_t* bits, std::size_t at) {
   bits[at / 64] |= std::uint64_t{1} << (at % 64);
 }
 
-// Line by line, with memchr; within a line, a piece every max_piece bytes.
-bool index_text(const char* text, std::size_t size, const char* prefix, std::size_t prefix_size,
-                std::uint64_t* newline_bits, std::uint64_t* start_bits) {
-  const std::size_t words = (size + 63) / 64;
-  std::fill(newline_bits, newline_bits + words, 0);
-  if (prefix_size > 0) std::fill(start_bits, start_bits + words, 0);
-  for (std::size_t line = 0; line < size;) {
-    const void* newline = std::memchr(text + line, '\n', size - line);
-    const std::size_t line_end =
-        newline == nullptr ? size
-                           : static_cast<std::size_t>(static_cast<const char*>(newline) - text) + 1;
-    for (std::size_t piece = line; prefix_size > 0 && piece < line_end; piece += max_piece) {
-      if (std::memcmp(text + piece, prefix, std::min(prefix_size, size - piece)) == 0) {
-        set_bit(start_bits, piece);
-      }
+// Where the `count` bytes of `bytes` stand in the text, each found by memchr for the first.
+void find(const char* text, std::size_t size, const char* bytes, std::size_t count,
+          std::uint64_t* bits) {
+  std::fill(bits, bits + (size + 63) / 64, 0);
+  const char* const end = text + size;
+  for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, bytes[0], end - at)));
+       ++at) {
+    if (end - at >= static_cast<std::ptrdiff_t>(count) && std::memcmp(at, bytes, count) == 0) {
+      set_bit(bits, static_cast<std::size_t>(at - text));
     }
-    if (newline != nullptr) set_bit(newline_bits, line_end - 1);
-    line = line_end;
   }
+}
+
+bool index_text(const char* text, std::size_t size, const char* mark, std::uint64_t* newline_bits,
+                std::uint64_t* mark_bits) {
+  find(text, size, "\n", 1, newline_bits);
+  find(text, size, mark, 3, mark_bits);
   return std::memchr(text, '\r', size) != nullptr || std::memchr(text, '\x1a', size) != nullptr ||
          std::memchr(text, '\0', size) != nullptr;
 }

@@ -13,16 +13,17 @@ struct avx2_window {
       : low(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes))),
         high(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))) {}
 
-  std::uint64_t equal(char byte) const {
-    const __m256i wanted = _mm256_set1_epi8(byte);
-    const auto low_bits =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
-    const auto high_bits =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
-    return std::uint64_t{high_bits} << 32 | low_bits;
-  }
+  std::uint64_t equal(char byte) const { return mask_of(equal_bytes(byte)); }
 
-  std::uint64_t equal_where(std::uint64_t mask, char byte) const { return equal(byte) & mask; }
+  // The three compares combined before one mask is made, which costs more than a compare.
+  std::uint64_t equal_three(const avx2_window& next1, const avx2_window& next2, char first,
+                            char second, char third) const {
+    const bytes_pair one = equal_bytes(first);
+    const bytes_pair two = next1.equal_bytes(second);
+    const bytes_pair three = next2.equal_bytes(third);
+    return mask_of({_mm256_and_si256(_mm256_and_si256(one.low, two.low), three.low),
+                    _mm256_and_si256(_mm256_and_si256(one.high, two.high), three.high)});
+  }
 
   struct specials_seen {
     void add(const avx2_window& window) {
@@ -43,6 +44,20 @@ struct avx2_window {
 
   __m256i low;
   __m256i high;
+
+ private:
+  struct bytes_pair {
+    __m256i low, high;
+  };
+  bytes_pair equal_bytes(char byte) const {
+    const __m256i wanted = _mm256_set1_epi8(byte);
+    return {_mm256_cmpeq_epi8(low, wanted), _mm256_cmpeq_epi8(high, wanted)};
+  }
+  static std::uint64_t mask_of(bytes_pair compared) {
+    const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(compared.low));
+    const auto high_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(compared.high));
+    return std::uint64_t{high_bits} << 32 | low_bits;
+  }
 };
 
 }  // namespace

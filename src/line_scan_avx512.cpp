@@ -15,11 +15,6 @@ struct avx512_window {
     return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(byte));
   }
 
-  // In the compare itself, which leaves the bits outside `mask` clear.
-  std::uint64_t equal_where(std::uint64_t mask, char byte) const {
-    return _mm512_mask_cmpeq_epi8_mask(mask, bytes, _mm512_set1_epi8(byte));
-  }
-
   // The three compares as one: a byte where the prefix does not begin is non-zero in the
   // OR of three XORs, which one XOR and two ternary-logic instructions make ((a ^ b) | c is
   // function 0xbe), and one test makes the mask. Cheaper than a chain of three masked

@@ -18,8 +18,6 @@ struct neon_window {
                    vceqq_u8(parts[2], wanted), vceqq_u8(parts[3], wanted));
   }
 
-  std::uint64_t equal_where(std::uint64_t mask, char byte) const { return equal(byte) & mask; }
-
   // The bytes where `first`, `second` and `third` begin, this window's byte followed by
   // the bytes of `next1` and `next2`, the windows one and two bytes on: the three compares
   // combined before one mask is made, where a mask costs more than a compare.
@@ -85,8 +83,7 @@ constexpr line_scan neon_line_scan = windowed::scan_with<neon_window>("neon");
 }  // namespace
 
 std::span<const line_scan* const> line_scans() {
-  static const line_scan* const all[] = {&portable_line_scan, &swar_line_scan,
-                                         &lines_or_words_line_scan, &neon_line_scan};
+  static const line_scan* const all[] = {&portable_line_scan, &swar_line_scan, &neon_line_scan};
   return all;
 }
 

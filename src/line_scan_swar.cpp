@@ -108,29 +108,8 @@ struct swar_window {
   const char* bytes_;
 };
 
-// Where lines are long, the plain version, which asks memchr for each line's end, passes
-// over a block faster than eight bytes a step can; where they are short, as in code, the
-// words are faster. A block is judged by its first 2 KiB: lines of 64 bytes or less on
-// average there, and the words index it.
-bool index_by_lines_or_words(const char* text, std::size_t size, const char* prefix,
-                             std::size_t prefix_size, std::uint64_t* newline_bits,
-                             std::uint64_t* start_bits) {
-  constexpr std::size_t sample_size = 2048;
-  constexpr std::size_t short_lines = sample_size / 64;
-  const char* const sample_end = text + (size < sample_size ? size : sample_size);
-  std::size_t newlines = 0;
-  for (const char* at = text; newlines < short_lines; ++at, ++newlines) {
-    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(sample_end - at)));
-    if (at == nullptr) break;
-  }
-  const line_scan& scan = newlines < short_lines ? portable_line_scan : swar_line_scan;
-  return scan.index_text(text, size, prefix, prefix_size, newline_bits, start_bits);
-}
-
 }  // namespace
 
 extern constinit const line_scan swar_line_scan = windowed::scan_with<swar_window>("swar");
-extern constinit const line_scan lines_or_words_line_scan = {"lines_or_words",
-                                                             index_by_lines_or_words};
 
 }  // namespace docsift

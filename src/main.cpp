@@ -7,7 +7,6 @@
 #include "file_io.hpp"
 #include "messages.hpp"
 #include "scanner.hpp"
-#include "text_input.hpp"
 #include "text_output.hpp"
 
 #ifndef DOCSIFT_VERSION
@@ -42,16 +41,9 @@ struct source_run final : name_handler {
   // reported and the run goes on, but fails at its end: a manual that lacks a source is not
   // the one asked for.
   bool take(std::string_view name) override {
-    const int descriptor = open_source_file(name);
-    if (descriptor < 0) return passed_over(report_not_opened, name);
-    file_source file(descriptor, output);
-    text_reader reader(file, block);
-    // A folder that opened fails its first read, before anything is written for it: it is
-    // no source file, so it did not open.
-    if (!reader.read_first_block() && file.is_folder()) {
-      return passed_over(report_not_opened, name);
-    }
-    if (!extract_sections(reader, name, out, errors)) {
+    source_file file(name, {block.text, block.capacity}, output);
+    if (!file.opened()) return passed_over(report_not_opened, name);
+    if (!extract_sections(file, block, name, out, errors)) {
       stopped = true;
       return false;
     }
@@ -99,7 +91,9 @@ int main(int argc, char* argv[]) {
   reserve_standard_streams();
   descriptor_sink stdout_sink(1);
   descriptor_sink stderr_sink(2, text_kind::messages);
-  text_output errors(stderr_sink, {}, buffering::none);
+  // Each message is sent whole once it is made: in one write where it fits.
+  char message_buffer[1024];
+  text_output errors(stderr_sink, message_buffer, buffering::block);
 
   // The help switch is the first argument exactly as typed, before anything is expanded.
   if (argc > 1 && std::strcmp(argv[1], "-h") == 0) {

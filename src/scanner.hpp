@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "line_scan.hpp"
 #include "text_input.hpp"
 #include "text_output.hpp"
 
@@ -23,11 +24,13 @@ inline constexpr std::string_view separator =
 // Written once after the last file of a run.
 inline constexpr std::string_view closing_trailer = "\n\n\n\n\n";
 
-// Copies every manual section of `source` to `out`, each piece behind the body indent and
-// each section closed by the separator. True once the whole file has been scanned. False if
-// the scan stopped early: after a failed read, which it reports on `errors` naming
-// `file_name`, or after a failed write, which `out` remembers.
-bool extract_sections(text_reader& source, std::string_view file_name, text_output& out,
-                      text_output& errors);
+// Copies every manual section of `source`, read through `block` and indexed with `scan`, to
+// `out`, each piece behind the body indent and each section closed by the separator. True
+// once the whole file has been scanned. False if the scan stopped early: after a failed
+// read, which it reports on `errors` naming `file_name`, or after a failed write, which
+// `out` remembers.
+bool extract_sections(byte_source& source, text_block& block, std::string_view file_name,
+                      text_output& out, text_output& errors,
+                      const line_scan& scan = fastest_line_scan());
 
 }  // namespace docsift

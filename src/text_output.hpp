@@ -21,8 +21,8 @@ enum class buffering {
   block,  // when the buffer is full
 };
 
-// Bytes behind a text that write_padded() may read, and behind the text it holds in its
-// buffer that it may overwrite: what copying in whole 64-byte moves takes.
+// Bytes behind a text that copy_padded() reads, and behind what it copies that it
+// overwrites: what copying in whole 64-byte moves takes.
 inline constexpr std::size_t copy_slack = 64;
 
 // Copies `size` bytes, and whatever follows them up to the next multiple of 64: lines are
@@ -51,18 +51,20 @@ struct text_output {
     }
   }
 
-  // Writes `prefix`, then `text`, behind which copy_slack more bytes can be read, such as a
-  // piece that a text_reader hands out. Faster for short texts than two write() calls.
-  void write_padded(std::string_view prefix, std::string_view text) {
-    if (held_ + prefix.size() + text.size() + copy_slack < inline_end_) {
-      char* const to = buffer_.data() + held_;
-      std::memcpy(to, prefix.data(), prefix.size());
-      copy_padded(to + prefix.size(), text.data(), text.size());
-      held_ += prefix.size() + text.size();
-    } else {
-      write(prefix);
-      write_through(text);
-    }
+  // Where a caller that writes many short texts in a loop writes them straight into the
+  // buffer, in block mode: from `at` and up to `end`, behind which copy_slack bytes may be
+  // overwritten. Empty (at == end) in the other modes and after a failure. A caller that
+  // wrote there hands the cursor back by written_to() before any other call.
+  struct room {
+    char* at;
+    char* end;
+  };
+  room free_room() {
+    if (inline_end_ == 0 || failed_ || buffer_.size() < held_ + copy_slack) return {};
+    return {buffer_.data() + held_, buffer_.data() + buffer_.size() - copy_slack};
+  }
+  void written_to(char* at) {
+    if (at != nullptr) held_ = static_cast<std::size_t>(at - buffer_.data());
   }
 
   // Passes everything held on to the sink.

@@ -168,13 +168,12 @@ TEST(Differential, ScannerAgreesAtEveryReadBoundary) {
     for (const docsift::line_scan* scan : docsift::line_scans()) {
       memory_source source(input, chunk, readable);
       docsift::text_block block(block_size);
-      docsift::text_reader reader(source, block, *scan);
       memory_sink out_sink;
       memory_sink err_sink;
       std::vector<char> buffer(buffer_size);
       docsift::text_output out(out_sink, buffer, docsift::buffering::block);
       docsift::text_output errors(err_sink, {}, docsift::buffering::none);
-      const bool finished = docsift::extract_sections(reader, "f.c", out, errors);
+      const bool finished = docsift::extract_sections(source, block, "f.c", out, errors, *scan);
       out.flush();
       ASSERT_EQ(out_sink.written, expected.out) << "run " << run << ", " << scan->name;
       ASSERT_EQ(finished, !expected.read_failed) << "run " << run << ", " << scan->name;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,57 +13,50 @@
 namespace {
 
 using docsift::line_scan;
-using docsift::max_piece;
 
 struct index {
   std::vector<std::uint64_t> newline_bits;
-  std::vector<std::uint64_t> start_bits;
+  std::vector<std::uint64_t> mark_bits;
   bool special = false;
   bool operator==(const index&) const = default;
 };
 
-// The plain reading: walk the pieces one byte at a time.
-index expected_index(const std::string& text, const std::string& prefix) {
+// The plain reading, one byte at a time.
+index expected_index(const std::string& text, const std::string& mark) {
   const std::size_t words = (text.size() + 63) / 64;
   index expected{std::vector<std::uint64_t>(words), std::vector<std::uint64_t>(words)};
-  std::size_t piece = 0;  // where the piece that holds the byte began
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == piece && !prefix.empty()) {
-      bool begins = true;
-      for (std::size_t k = 0; k < prefix.size() && i + k < text.size(); ++k)
-        begins = begins && text[i + k] == prefix[k];
-      if (begins) expected.start_bits[i / 64] |= std::uint64_t{1} << (i % 64);
-    }
-    if (text[i] == '\n') expected.newline_bits[i / 64] |= std::uint64_t{1} << (i % 64);
-    if (text[i] == '\n' || i + 1 - piece == max_piece) piece = i + 1;
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (text.compare(i, 3, mark) == 0) expected.mark_bits[i / 64] |= bit;
+    if (text[i] == '\n') expected.newline_bits[i / 64] |= bit;
     if (text[i] == '\r' || text[i] == '\x1a' || text[i] == '\0') expected.special = true;
   }
   return expected;
 }
 
-index actual_index(const line_scan& scan, const std::string& text, const std::string& prefix) {
+index actual_index(const line_scan& scan, const std::string& text, const std::string& mark) {
   const std::size_t words = (text.size() + 63) / 64;
   // Poisoned, so that a word left unwritten shows.
   std::vector<std::uint64_t> newline_bits(words + 1, 0x5a5a5a5a5a5a5a5a);
-  std::vector<std::uint64_t> start_bits(words + 1, 0x5a5a5a5a5a5a5a5a);
+  std::vector<std::uint64_t> mark_bits(words + 1, 0x5a5a5a5a5a5a5a5a);
   index actual;
-  actual.special = scan.index_text(text.data(), text.size(), prefix.data(), prefix.size(),
-                                   newline_bits.data(), start_bits.data());
+  actual.special =
+      scan.index_text(text.data(), text.size(), mark.data(), newline_bits.data(), mark_bits.data());
   EXPECT_EQ(newline_bits[words], 0x5a5a5a5a5a5a5a5a) << "wrote past the last word";
-  EXPECT_EQ(start_bits[words], 0x5a5a5a5a5a5a5a5a) << "wrote past the last word";
+  EXPECT_EQ(mark_bits[words], 0x5a5a5a5a5a5a5a5a) << "wrote past the last word";
   newline_bits.resize(words);
-  start_bits.resize(words);
+  mark_bits.resize(words);
   actual.newline_bits = newline_bits;
-  actual.start_bits = prefix.empty() ? std::vector<std::uint64_t>(words) : start_bits;
+  actual.mark_bits = mark_bits;
   return actual;
 }
 
-void expect_same_index(const std::string& text, const std::string& prefix, const char* what) {
-  const index expected = expected_index(text, prefix);
+void expect_same_index(const std::string& text, const std::string& mark, const char* what) {
+  const index expected = expected_index(text, mark);
   for (const line_scan* scan : docsift::line_scans()) {
     SCOPED_TRACE(testing::Message() << what << ", " << scan->name << ", size " << text.size()
-                                    << ", prefix \"" << prefix << "\"");
-    ASSERT_EQ(actual_index(*scan, text, prefix), expected);
+                                    << ", mark \"" << mark << "\"");
+    ASSERT_EQ(actual_index(*scan, text, mark), expected);
   }
 }
 
@@ -76,58 +69,39 @@ std::string plain_text(std::size_t size) {
 }
 
 TEST(LineScan, EveryOffsetOfAWindow) {
-  for (std::size_t size : {1, 2, 3, 63, 64, 65, 66, 127, 128, 129, 200}) {
+  for (std::size_t size : {1, 2, 3, 63, 64, 65, 66, 67, 127, 128, 129, 130, 200}) {
     for (std::size_t at = 0; at < size; ++at) {
       // What the index looks for, and bytes that differ from one of those in a bit or
       // two: other control bytes, and the same with the high bit set.
       for (const char byte : {'\n', '\r', '\x1a', '\0', '\t', '\b', '\f', '\x1f', '\x8a', '\x8d',
-                              '\x9a', '\x80', '\xff'}) {
+                              '\x9a', '\x80', '\xff', '/', '*', 'm'}) {
         std::string text = plain_text(size);
         text[at] = byte;
-        expect_same_index(text, "", "one byte");
+        expect_same_index(text, "/*m", "one byte");
       }
       // A byte above 0x7F (UTF-8, Latin-1) just before and just after each byte the index
       // looks for, so that the pair falls on every position within a 64-bit word: where
       // the word version adds across bytes, a high bit must not carry into the next one.
       if (at + 1 < size) {
         for (const char high : {'\x80', '\xc3', '\xe9', '\xff'}) {
-          for (const char byte : {'\n', '\r', '\x1a', '\0'}) {
+          for (const char byte : {'\n', '\r', '\x1a', '\0', '/'}) {
             for (const bool high_first : {true, false}) {
               std::string text = plain_text(size);
               text[at] = high_first ? high : byte;
               text[at + 1] = high_first ? byte : high;
-              expect_same_index(text, "", "a high byte beside one the index looks for");
+              expect_same_index(text, "/*m", "a high byte beside one the index looks for");
             }
           }
         }
       }
-      // The prefix, whole or cut off by the end, after a newline or at the very start.
-      std::string text = plain_text(size);
-      if (at > 0) text[at - 1] = '\n';
-      text.replace(at, 3, "/*m");
-      text.resize(size);
-      for (const char* prefix : {"/", "/*", "/*m", "/*x"})
-        expect_same_index(text, prefix, "prefix");
-    }
-  }
-}
-
-// Lines longer than a piece are cut every max_piece bytes, wherever that falls in a window.
-TEST(LineScan, PiecesOfLongLines) {
-  for (std::size_t first_line : {0, 1, 62, 63, 64, 65, 100}) {
-    for (std::size_t long_line : {200, 254, 255, 256, 509, 510, 511, 1000, 1021}) {
-      std::string text = plain_text(first_line + long_line + 300);
-      if (first_line > 0) text[first_line - 1] = '\n';
-      text[first_line + long_line] = '\n';
-      // A prefix at each cut, a byte after it, and a byte before the next; and where a
-      // shorter line would have been cut, had it gone on.
-      for (std::size_t cut = first_line; cut < first_line + long_line; cut += max_piece) {
-        for (std::size_t at : {cut, cut + 1, cut + max_piece - 1}) {
-          if (at + 2 < first_line + long_line) text.replace(at, 2, "/*");
-        }
+      // The mark, whole or cut off by the end, and the same bytes in another order.
+      for (const char* planted : {"/*m", "/*x", "/xm", "*/m", "//*m", "/*/*m", "/* "}) {
+        std::string text = plain_text(size);
+        text.replace(at, std::strlen(planted), planted);
+        text.resize(size);
+        expect_same_index(text, "/*m", "mark");
+        expect_same_index(text, "/* ", "a mark that ends in a space, as the end is padded");
       }
-      text.replace(first_line + max_piece, 2, "/*");
-      expect_same_index(text, "/*", "long line");
     }
   }
 }
@@ -136,16 +110,13 @@ TEST(LineScan, GeneratedTexts) {
   std::mt19937 random(64);  // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must repeat
   const std::string alphabet = "\n\n\n//**mm xyz\t\x8a\r\x1a";
   for (int run = 0; run < 3000; ++run) {
-    // Short lines, lines about a piece long, or lines longer than a piece.
-    const unsigned keep_newline = std::array{1000, 8, 0}[random() % 3];
     std::string text;
-    for (std::size_t size = random() % 700; text.size() < size;) {
-      const char byte = alphabet[random() % alphabet.size()];
-      text += byte == '\n' && random() % 1000 >= keep_newline ? 'x' : byte;
-    }
+    for (std::size_t size = random() % 700; text.size() < size;)
+      text += alphabet[random() % alphabet.size()];
     if (random() % 4 == 0) text.insert(random() % (text.size() + 1), 1, '\0');
-    const std::string prefixes[] = {"", "/", "/*", "/*m"};
-    expect_same_index(text, prefixes[random() % 4], "generated");
+    // One that ends in a space, which the end of a block is padded with.
+    const std::string marks[] = {"/*m", "**m", "//*", "mmm", "/* "};
+    expect_same_index(text, marks[random() % 5], "generated");
   }
 }
 

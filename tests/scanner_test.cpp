@@ -22,26 +22,42 @@ struct scan_result {
   bool finished = false;
 };
 
-// Scans `input` in memory, through a small block and small reads so that pieces straddle
-// both.
+// Scans `input` in memory through every version of the block index, with small reads and
+// blocks as well as whole ones, so that pieces straddle both; each way must give the same.
 scan_result scan(std::string_view input, std::size_t fail_at = SIZE_MAX) {
-  memory_source source(input, 7, fail_at);
-  text_block block(min_block);
-  text_reader reader(source, block);
-  memory_sink out_sink;
-  memory_sink err_sink;
-  std::vector<char> buffer(64);
-  text_output out(out_sink, buffer, buffering::block);
-  text_output errors(err_sink, {}, buffering::none);
-  scan_result result;
-  result.finished = extract_sections(reader, "some/file.c", out, errors);
-  out.flush();
-  result.out = out_sink.written;
-  result.err = err_sink.written;
-  return result;
+  scan_result first;
+  bool have_first = false;
+  for (const line_scan* index : line_scans()) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
+      for (const std::size_t block_size : {min_block, std::size_t{4096}}) {
+        memory_source source(input, chunk, fail_at);
+        text_block block(block_size);
+        memory_sink out_sink;
+        memory_sink err_sink;
+        std::vector<char> buffer(64);
+        text_output out(out_sink, buffer, buffering::block);
+        text_output errors(err_sink, {}, buffering::none);
+        scan_result result;
+        result.finished = extract_sections(source, block, "some/file.c", out, errors, *index);
+        out.flush();
+        result.out = out_sink.written;
+        result.err = err_sink.written;
+        if (!have_first) {
+          first = result;
+          have_first = true;
+        }
+        EXPECT_EQ(result.out, first.out)
+            << index->name << ", chunk " << chunk << ", block " << block_size;
+        EXPECT_EQ(result.err, first.err);
+        EXPECT_EQ(result.finished, first.finished);
+      }
+    }
+  }
+  return first;
 }
 
 const std::string& sep = docsift::testing::separator;
+const std::string x254(254, 'x');
 const std::string x255(255, 'x');
 
 struct scan_case {
@@ -84,6 +100,28 @@ TEST(ExtractSections, CopiesWhatStandsBetweenTheMarkers) {
       {"a 300-character line", "/*man-start*\n" + x255 + std::string(45, 'y') + "\n",
        body(x255) + body(std::string(45, 'y') + "\n") + sep},
       {"a 255-character line", "/*man-start*\n" + x255 + "\n", body(x255) + body("\n") + sep},
+      {"a 254-character line is one piece", "/*man-start*\n" + x254 + "\n",
+       body(x254 + "\n") + sep},
+      {"lines of 510 and 511 characters", "/*man-start*\n" + x255 + x255 + "\n" + x255 + x255 + "z",
+       body(x255) + body(x255) + body("\n") + body(x255) + body(x255) + body("z") + sep},
+      {"the piece limit counts bytes without carriage returns",
+       "/*man-start*\n\r" + x254 + "\r\r\n", body(x254 + "\n") + sep},
+      {"markers where pieces of a long line start, and nowhere else",
+       std::string(255, 'y') + "/*man-start*" + std::string(243, 'b') + "**man-end" +
+           std::string(246, 'c') + "/*man-start*\nx\n**man-end\n",
+       sep + body("x\n") + sep},
+      {"start markers a byte off where pieces start",
+       std::string(256, 'y') + "/*man-start*\n" + std::string(254, 'y') + "/*man-start*\n", ""},
+      {"start markers on a long line, none where a piece starts",
+       "z" +
+           [] {
+             std::string many;
+             for (int i = 0; i < 200; ++i)
+               many += "/*man-start*";
+             return many;
+           }(),
+       ""},
+      {"the start marker's first bytes alone", "/*mx\n/*man-start*\na\n", body("a\n") + sep},
       {"a continuation piece can start a section", x255 + "/*man-start*\na\n**man-end\n",
        body("a\n") + sep},
       {"a continuation piece can end a section", "/*man-start*\n" + x255 + "**man-end\nafter\n",
@@ -96,6 +134,8 @@ TEST(ExtractSections, CopiesWhatStandsBetweenTheMarkers) {
        body("a\n") + sep + body("b\n") + sep},
       {"NUL ends a body line", "/*man-start*\na\0bc\nd\n**man-end\n"s,
        body("a") + body("d\n") + sep},
+      {"NUL ends the text, not the piece", "/*man-start*\na\0b\nc\n\0\0d"s,
+       body("a") + body("c\n") + body("") + sep},
       {"NUL inside a start marker", "/*man-st\0art*\nx\n**man-end\n"s, ""},
       {"NUL inside an end marker", "/*man-start*\n**man\0-end\nx\n**man-end\n"s,
        body("**man") + body("x\n") + sep},
@@ -135,9 +175,19 @@ TEST(ExtractSections, StopsAtAReadError) {
       {"inside a section, mid-line", 26, body("abc\n") + body("de")},
       {"right after the end marker", 38, body("abc\n") + body("def\n") + sep},
   };
+  const std::vector<error_case> long_line_cases = {
+      {"in a long line", 13 + 258, body(x255) + body("xxx")},
+  };
   for (const error_case& c : cases) {
     SCOPED_TRACE(c.name);
     const scan_result result = scan(input, c.fail_at);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, diagnostic);
+    EXPECT_FALSE(result.finished);
+  }
+  for (const error_case& c : long_line_cases) {
+    SCOPED_TRACE(c.name);
+    const scan_result result = scan("/*man-start*\n" + x255 + x255, c.fail_at);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, diagnostic);
     EXPECT_FALSE(result.finished);
@@ -170,13 +220,12 @@ TEST(ExtractSections, StopsWhenOutputFails) {
     SCOPED_TRACE(c.name);
     memory_source source(c.input);
     text_block block(4096);
-    text_reader reader(source, block);
     memory_sink out_sink(SIZE_MAX, c.fail_at);
     memory_sink err_sink;
     std::vector<char> buffer(64);
     text_output out(out_sink, buffer, buffering::block);
     text_output errors(err_sink, {}, buffering::none);
-    EXPECT_FALSE(extract_sections(reader, "f", out, errors));
+    EXPECT_FALSE(extract_sections(source, block, "f", out, errors));
     EXPECT_TRUE(out.failed());
     EXPECT_EQ(err_sink.written, "") << "reporting a failed write is the caller's business";
     EXPECT_LT(source.position, c.input.size());

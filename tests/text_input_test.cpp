@@ -5,6 +5,7 @@
 #include <unistd.h>  // pipe, write, close
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,256 +19,123 @@
 
 namespace {
 
+using docsift::line_scans;
 using docsift::min_block;
 using docsift::text_reader;
+using docsift::testing::body;
 using docsift::testing::memory_sink;
 using docsift::testing::memory_source;
 using namespace std::string_literals;
-
-struct reading {
-  std::vector<std::string> pieces;
-  bool failed = false;
-  bool at_end = false;
-  std::size_t reads_after_end = 0;
-};
-
-// How the pieces are taken: one call each, or handed to a function up to a marker that
-// never comes.
-enum class taking { one_by_one, handed_on };
-
-// Every piece holds a byte at least: a reader that hands out more pieces than there are
-// bytes hands them out without end, and is stopped there.
-reading read_all(std::string_view raw, std::size_t chunk, std::size_t block_size,
-                 std::size_t fail_at, const docsift::line_scan& scan, taking how) {
-  memory_source source(raw, chunk, fail_at);
-  docsift::text_block block(block_size);
-  text_reader reader(source, block, scan);
-  reading result;
-  const auto take = [&](std::string_view piece) {
-    result.pieces.emplace_back(piece);
-    EXPECT_LE(result.pieces.size(), raw.size()) << "more pieces than bytes";
-    return result.pieces.size() <= raw.size();
-  };
-  if (how == taking::one_by_one) {
-    while (auto piece = reader.next_piece()) {
-      if (!take(*piece)) break;
-    }
-  } else {
-    EXPECT_FALSE(reader.for_each_piece_before("\x7fnever", take));
-  }
-  // Asking again after the end must neither invent a piece nor read again.
-  EXPECT_FALSE(reader.next_piece());
-  result.failed = reader.failed();
-  result.at_end = reader.at_end();
-  result.reads_after_end = source.reads_after_end;
-  return result;
-}
-
-// Every piece that begins with `marker`, found by skipping pieces or by handing them on.
-std::vector<std::string> find_all(std::string_view raw, std::string_view marker, std::size_t chunk,
-                                  std::size_t block_size, const docsift::line_scan& scan,
-                                  taking how) {
-  memory_source source(raw, chunk);
-  docsift::text_block block(block_size);
-  text_reader reader(source, block, scan);
-  std::vector<std::string> found;
-  std::size_t handed = 0;
-  auto next = [&] {
-    return how == taking::one_by_one ? reader.next_piece_beginning_with(marker)
-                                     : reader.for_each_piece_before(marker, [&](std::string_view) {
-                                         return ++handed <= raw.size();
-                                       });
-  };
-  while (auto piece = next()) {
-    found.emplace_back(*piece);
-    if (found.size() > raw.size()) {
-      ADD_FAILURE() << "more pieces than bytes";
-      break;
-    }
-  }
-  EXPECT_TRUE(reader.at_end());
-  EXPECT_FALSE(reader.failed());
-  return found;
-}
 
 std::string repeat(char byte, std::size_t count) {
   return std::string(count, byte);
 }
 
-struct piece_case {
-  const char* name;
-  std::string raw;
-  std::vector<std::string> pieces;
-  std::size_t fail_at = SIZE_MAX;
+// The text a reader hands over, block after block, each piece left to keep taken up again:
+// what it made of `raw`, read `chunk` bytes at a time through blocks of `block_size`, and
+// whether each block said truly whether it holds a NUL and that its index is the plain one.
+struct reading {
+  std::string text;
+  bool failed = false;
+  std::size_t reads_after_end = 0;
 };
+reading read_all(std::string_view raw, std::size_t chunk, std::size_t block_size,
+                 std::size_t fail_at, const docsift::line_scan& scan) {
+  memory_source source(raw, chunk, fail_at);
+  docsift::text_block block(block_size);
+  text_reader reader(source, block, "/*m", scan);
+  reading result;
+  std::size_t keep = 0;
+  for (std::size_t refills = 0; !reader.ended() && refills <= raw.size() + 1; ++refills) {
+    reader.refill(keep);
+    const std::string_view text(reader.text(), reader.size());
+    EXPECT_EQ(reader.has_nul(), text.find('\0') != std::string_view::npos);
+    std::vector<std::uint64_t> newlines((text.size() + 63) / 64 + 1);
+    std::vector<std::uint64_t> marks(newlines.size());
+    docsift::portable_line_scan.index_text(text.data(), text.size(), "/*m", newlines.data(),
+                                           marks.data());
+    for (std::size_t word = 0; word < newlines.size(); ++word) {
+      EXPECT_EQ(reader.newline_bits()[word], newlines[word]) << "word " << word;
+      EXPECT_EQ(reader.mark_bits()[word], marks[word]) << "word " << word;
+    }
+    // Keep a few bytes each time, as the scan keeps a piece that may go on.
+    keep = text.size() - std::min<std::size_t>(text.size(), refills % 5);
+    result.text += text.substr(0, keep);
+  }
+  result.text += std::string_view(reader.text() + keep, reader.size() - keep);
+  result.failed = reader.failed();
+  result.reads_after_end = source.reads_after_end;
+  return result;
+}
 
-// Every case is read through several chunk and block sizes, so that pieces straddle reads
-// and blocks at every offset the case allows.
-TEST(TextReader, CutsTextIntoPieces) {
-  const std::string x254 = repeat('x', 254);
-  const std::string x255 = repeat('x', 255);
-  const std::vector<piece_case> cases = {
-      {"empty", "", {}},
-      {"lines", "a\nbc\n\n", {"a\n", "bc\n", "\n"}},
-      {"last line without newline", "a\nbc", {"a\n", "bc"}},
-      {"254 and newline is one piece", x254 + "\n", {x254 + "\n"}},
-      {"255 leaves the newline alone", x255 + "\n", {x255, "\n"}},
-      {"256 splits", x255 + "y\n", {x255, "y\n"}},
-      {"510 and 511", x255 + x255 + "\n" + x255 + x255 + "z", {x255, x255, "\n", x255, x255, "z"}},
-      {"carriage returns vanish", "a\r\nb\rc\r\n\r", {"a\n", "bc\n"}},
-      {"only carriage returns", "\r\r\r", {}},
-      {"the limit counts bytes without carriage returns",
-       std::string("\r") + x254 + "\r\r\n",
-       {x254 + "\n"}},
+// Every case read through several chunk and block sizes, so that what it tests falls across
+// reads and blocks at every offset the case allows.
+TEST(TextReader, MakesTextOfBytes) {
+  struct text_case {
+    const char* name;
+    std::string raw;
+    std::string text;
+    std::size_t fail_at = SIZE_MAX;
+  };
+  const std::string x300 = repeat('x', 300);
+  const std::vector<text_case> cases = {
+      {"empty", "", ""},
+      {"lines", "a\nbc\n\n", "a\nbc\n\n"},
+      {"carriage returns vanish", "a\r\nb\rc\r\n\r", "a\nbc\n"},
+      {"only carriage returns", "\r\r\r", ""},
       {"Ctrl-Z ends the text",
        "a\nb\x1a"
        "c\n",
-       {"a\n", "b"}},
+       "a\nb"},
       {"Ctrl-Z first",
        "\x1a"
        "a\n",
-       {}},
-      {"a NUL ends the text, not the piece", "a\0b\nc\n\0\0d"s, {"a", "c\n", ""}},
-      {"failure cuts the piece short", "abc\ndef\nghi", {"abc\n", "de"}, 6},
-      {"failure before any byte", "abc\n", {}, 0},
-      {"failure in a long line", x255 + x255, {x255, "xxx"}, 258},
+       ""},
+      {"a NUL is text", "a\0b\n\0"s, "a\0b\n\0"s},
+      {"marks and newlines everywhere", "/*m\n" + x300 + "/*m/*m\n\n/*",
+       "/*m\n" + x300 + "/*m/*m\n\n/*"},
+      {"a failure ends the text", "abc\ndef\nghi", "abc\nde", 6},
+      {"a failure before any byte", "abc\n", "", 0},
   };
-  for (const piece_case& c : cases) {
+  for (const text_case& c : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{256}, SIZE_MAX}) {
       for (std::size_t block_size : {min_block, min_block + 1, std::size_t{4096}}) {
-        for (const docsift::line_scan* scan : docsift::line_scans()) {
-          for (const taking how : {taking::one_by_one, taking::handed_on}) {
-            SCOPED_TRACE(testing::Message()
-                         << c.name << ", chunk " << chunk << ", block " << block_size << ", "
-                         << scan->name << (how == taking::one_by_one ? "" : ", handed on"));
-            const reading result = read_all(c.raw, chunk, block_size, c.fail_at, *scan, how);
-            EXPECT_EQ(result.pieces, c.pieces);
-            const bool fails = c.fail_at != SIZE_MAX;
-            EXPECT_EQ(result.failed, fails);
-            EXPECT_EQ(result.at_end, !fails);
-            EXPECT_LE(result.reads_after_end, 1u) << "the source was read again after its end";
-          }
+        for (const docsift::line_scan* scan : line_scans()) {
+          SCOPED_TRACE(testing::Message() << c.name << ", chunk " << chunk << ", block "
+                                          << block_size << ", " << scan->name);
+          const reading result = read_all(c.raw, chunk, block_size, c.fail_at, *scan);
+          EXPECT_EQ(result.text, c.text);
+          EXPECT_EQ(result.failed, c.fail_at != SIZE_MAX);
+          EXPECT_LE(result.reads_after_end, 1u) << "the source was read again after its end";
         }
       }
     }
   }
 }
 
-struct marker_case {
-  const char* name;
-  std::string raw;
-  std::vector<std::string> found;  // every piece that begins with the marker, in order
-};
-
-// Looking for the marker must find exactly the pieces that begin with it, wherever they
-// fall in reads and blocks, and nothing that merely holds it.
-TEST(TextReader, FindsTheMarkerOnlyWherePiecesStart) {
-  const std::string m = "<mark>";
-  const std::string x255 = repeat('x', 255);
-  const std::vector<marker_case> cases = {
-      {"at line starts", "a\n<mark>1\nb<mark>\n<mark>2", {"<mark>1\n", "<mark>2"}},
-      {"first in the text", "<mark>\n", {"<mark>\n"}},
-      {"piece starts in a long line",
-       repeat('y', 255) + "<mark>" + repeat('y', 249) + "<mark>A" + repeat('y', 248) + "<mark>B\n",
-       {"<mark>" + repeat('y', 249), "<mark>A" + repeat('y', 248), "<mark>B\n"}},
-      {"one byte off a piece start",
-       repeat('y', 256) + "<mark>\n" + repeat('y', 254) + "<mark>\n",
-       {}},
-      {"after carriage returns", "\r\r" + repeat('y', 255) + "<ma\r\rrk>\r\n", {"<mark>\n"}},
-      {"a NUL ends its text", "<mark>\0tail\n"s, {"<mark>"}},
-      {"a NUL inside it", "<ma\0rk>\n"s, {}},
-      {"a NUL before it", "a\0b\n<mark>\0c\n<mark>d\n"s, {"<mark>", "<mark>d\n"}},
-      {"cut by the end of the text", "x\n<mar", {}},
-      {"many on one long line, none where a piece starts",
-       "z"s +
-           [] {
-             std::string many;
-             for (int i = 0; i < 2000; ++i)
-               many += "<mark>";
-             return many;
-           }(),
-       {}},
+// A terminal or a pipe hands over a line at a time: a line that is there is written out
+// before the next read waits for more.
+TEST(ExtractSections, WritesALineBeforeReadingFurther) {
+  struct watching_source final : docsift::byte_source {
+    std::ptrdiff_t read_some(char* into, std::size_t size) override {
+      if (inner.position > 0 && ++later_reads == 1) seen_before_second_read = out->written;
+      return inner.read_some(into, size);
+    }
+    memory_source inner{"/*man-start*\nfirst\nsecond\n", 19};
+    const memory_sink* out = nullptr;
+    int later_reads = 0;
+    std::string seen_before_second_read;
   };
-  for (const marker_case& c : cases) {
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{300}, SIZE_MAX}) {
-      for (std::size_t block_size : {min_block, std::size_t{777}, std::size_t{4096}}) {
-        for (const docsift::line_scan* scan : docsift::line_scans()) {
-          for (const taking how : {taking::one_by_one, taking::handed_on}) {
-            SCOPED_TRACE(testing::Message()
-                         << c.name << ", chunk " << chunk << ", block " << block_size << ", "
-                         << scan->name << (how == taking::one_by_one ? "" : ", handed on"));
-            EXPECT_EQ(find_all(c.raw, m, chunk, block_size, *scan, how), c.found);
-          }
-        }
-      }
-    }
-  }
-}
-
-// A marker shorter than the prefix that a block's index matches.
-TEST(TextReader, FindsAShortMarker) {
-  const std::string raw = "a%\n%$b\n%\n$%\n%$";
-  for (const docsift::line_scan* scan : docsift::line_scans()) {
-    for (const taking how : {taking::one_by_one, taking::handed_on}) {
-      SCOPED_TRACE(scan->name);
-      EXPECT_EQ(find_all(raw, "%", SIZE_MAX, min_block, *scan, how),
-                (std::vector<std::string>{"%$b\n", "%\n", "%$"}));
-      EXPECT_EQ(find_all(raw, "%$", 2, min_block, *scan, how),
-                (std::vector<std::string>{"%$b\n", "%$"}));
-    }
-  }
-}
-
-// The scanner asks at_end() right after a piece: it must tell whether that piece met the end.
-TEST(TextReader, AtEndOnlyOnceAPieceMeetsTheEnd) {
-  memory_source source("a\nb");
+  watching_source source;
+  memory_sink out_sink;
+  source.out = &out_sink;
+  memory_sink err_sink;
   docsift::text_block block(min_block);
-  text_reader reader(source, block);
-  ASSERT_EQ(reader.next_piece(), "a\n");
-  EXPECT_FALSE(reader.at_end());
-  ASSERT_EQ(reader.next_piece(), "b");
-  EXPECT_TRUE(reader.at_end());
-
-  memory_source ends_in_newline("a\n");
-  text_reader second(ends_in_newline, block);
-  ASSERT_EQ(second.next_piece(), "a\n");
-  EXPECT_FALSE(second.at_end());
-  EXPECT_FALSE(second.next_piece());
-  EXPECT_TRUE(second.at_end());
-}
-
-// A terminal or a pipe hands over a line at a time: a piece that is there must come out
-// without waiting for the next read.
-TEST(TextReader, HandsOutALineWithoutReadingFurther) {
-  memory_source source("first\nsecond\n", 6);
-  docsift::text_block block(min_block);
-  text_reader reader(source, block);
-  ASSERT_EQ(reader.next_piece(), "first\n");
-  EXPECT_EQ(source.position, 6u);
-}
-
-// The first read made before any piece is asked for: the same pieces as without, and a
-// first read that fails says so at once and then as any failed read does.
-TEST(TextReader, FirstReadMadeEarly) {
-  for (const std::size_t chunk : {std::size_t{2}, SIZE_MAX}) {
-    memory_source source("a\nbc\nd", chunk);
-    docsift::text_block block(min_block);
-    text_reader reader(source, block);
-    ASSERT_TRUE(reader.read_first_block());
-    std::vector<std::string> pieces;
-    while (auto piece = reader.next_piece())
-      pieces.emplace_back(*piece);
-    EXPECT_EQ(pieces, (std::vector<std::string>{"a\n", "bc\n", "d"}));
-    EXPECT_TRUE(reader.at_end());
-  }
-  memory_source failing("abc\n", SIZE_MAX, 0);
-  docsift::text_block block(min_block);
-  text_reader reader(failing, block);
-  EXPECT_FALSE(reader.read_first_block());
-  EXPECT_FALSE(reader.next_piece_beginning_with("abc"));
-  EXPECT_TRUE(reader.failed());
-  EXPECT_FALSE(reader.at_end());
-  EXPECT_EQ(failing.reads_after_end, 1u);
+  std::vector<char> buffer(4096);
+  docsift::text_output out(out_sink, buffer, docsift::buffering::line);
+  docsift::text_output errors(err_sink, {}, docsift::buffering::none);
+  EXPECT_TRUE(docsift::extract_sections(source, block, "f.c", out, errors));
+  EXPECT_EQ(source.seen_before_second_read, body("first\n"));
 }
 
 // Blocks of about 1 KiB, so that a small file spans many of them.
@@ -279,21 +147,23 @@ struct extraction {
   bool finished = false;
 };
 
-// The whole scan of `source` through a small block, as the program runs it.
-extraction extract(docsift::byte_source& source) {
-  docsift::text_block block(small_block);
-  docsift::text_reader reader(source, block);
+// The whole scan of `source` through `block`, or a small block, as the program runs it.
+extraction extract(docsift::byte_source& source, docsift::text_block& block) {
   memory_sink out_sink;
   memory_sink err_sink;
   std::vector<char> buffer(100);
   docsift::text_output out(out_sink, buffer, docsift::buffering::block);
   docsift::text_output errors(err_sink, {}, docsift::buffering::none);
   extraction result;
-  result.finished = docsift::extract_sections(reader, "f.c", out, errors);
+  result.finished = docsift::extract_sections(source, block, "f.c", out, errors);
   out.flush();
   result.out = out_sink.written;
   result.err = err_sink.written;
   return result;
+}
+extraction extract(docsift::byte_source& source) {
+  docsift::text_block block(small_block);
+  return extract(source, block);
 }
 
 // Sections whose lines cross block boundaries, with carriage returns and a NUL, `size`
@@ -378,23 +248,34 @@ TEST(TextReader, SlowPipe) {
     close(ends[1]);
   });
   docsift::output_file output(1);
-  docsift::file_source source(ends[0], output);
-  const extraction result = extract(source);
+  docsift::text_block block(small_block);
+  docsift::source_file source("/dev/fd/" + std::to_string(ends[0]), {block.text, block.capacity},
+                              output);
+  ASSERT_TRUE(source.opened());
+  close(ends[0]);
+  const extraction result = extract(source, block);
   writer.join();
   EXPECT_TRUE(result.finished);
   EXPECT_EQ(result.out, docsift::testing::reference_sections(input));
 }
 
-// A name that holds a NUL names no file: it does not open cut short at the NUL, whatever file
-// the part before it names.
-TEST(FileLayer, ANameWithANulDoesNotOpen) {
+// A source opens or does not in one place: a name with a NUL in it, a folder (which opens on
+// Linux and fails its first read) and a missing file do not; a file does, its first read
+// made then and handed over as the scan's first.
+TEST(FileLayer, OpensASourceOrSaysItDidNot) {
   docsift::testing::temp_dir dir;
   const std::string secret = dir.write("secret", "/*man-start*\nsecret\n**man-end\n");
-  const std::string cut = secret + '\0' + ".c";
-  EXPECT_EQ(docsift::open_source_file(cut), -1);
-  const int descriptor = docsift::open_source_file(secret);
-  EXPECT_GE(descriptor, 0);
-  close(descriptor);
+  std::filesystem::create_directory(dir.path / "folder");
+  docsift::output_file output(1);
+  docsift::text_block block(min_block);
+  for (const std::string& name :
+       {secret + '\0' + ".c", (dir.path / "folder").string(), (dir.path / "missing").string()}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(docsift::source_file(name, {block.text, block.capacity}, output).opened());
+  }
+  docsift::source_file file(secret, {block.text, block.capacity}, output);
+  ASSERT_TRUE(file.opened());
+  EXPECT_EQ(extract(file, block).out, body("secret\n") + docsift::testing::separator);
 }
 
 }  // namespace
