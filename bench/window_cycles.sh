@@ -8,8 +8,8 @@
 #   CALIBRATE=0 bench/window_cycles.sh   the simulated table alone
 #   WINDOW_ASM_DIR=<folder> bench/window_cycles.sh   the same, the assembly kept there
 #
-# What is simulated is one window on the path that most windows of source code take (it
-# holds a newline, and so did the window before); bench/window_kernel.cpp marks it. Each
+# What is simulated is one window, as every window of a block is indexed (its newlines, its
+# marks, the bytes that need cleaning); bench/window_kernel.cpp marks it. Each
 # version is compiled as the release build compiles it, by g++ (native, and Debian's
 # g++-aarch64-linux-gnu). The measured figure is the index pass of scanner_perftest on a
 # block of the sources corpus in the cache, turned into cycles per window at the clock

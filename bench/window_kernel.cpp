@@ -1,7 +1,6 @@
 // One window of the block index, marked for llvm-mca, for window_cycles.sh, which builds it
-// to assembly only, with WINDOW_FILE the file of src/ that defines the window type WINDOW.
-// It takes the path of a window that holds a newline after one that did too, which is most
-// windows of source code; where a long line is cut, the walk does more.
+// to assembly only, with WINDOW_FILE the file of src/ that defines the window type WINDOW:
+// its newlines, its marks and its bytes that need cleaning, as every window takes them.
 
 #include WINDOW_FILE
 
@@ -12,26 +11,21 @@ namespace docsift {
 
 template <typename Window>
 bool index_windows(const char* text, std::size_t windows, std::uint64_t* newline_bits,
-                   std::uint64_t* start_bits) {
-  std::uint64_t newlines_before = std::uint64_t{1} << 63;
+                   std::uint64_t* mark_bits) {
   typename Window::specials_seen specials;
   for (std::size_t k = 0; k < windows; ++k) {
     MCA_MARK("BEGIN");
     const char* const bytes = text + 64 * k;
     const Window window(bytes);
-    const std::uint64_t newlines = window.equal('\n');
-    const std::uint64_t starts = newlines << 1 | newlines_before >> 63;
-    newlines_before = newlines;
-    newline_bits[k] = newlines;
+    newline_bits[k] = window.equal('\n');
     specials.add(window);
     if constexpr (requires { window.equal_three(window, window, '/', '*', 'm'); }) {
-      start_bits[k] =
-          window.equal_three(Window(bytes + 1), Window(bytes + 2), '/', '*', 'm') & starts;
+      mark_bits[k] = window.equal_three(Window(bytes + 1), Window(bytes + 2), '/', '*', 'm');
     } else {
-      std::uint64_t found = window.equal_where(starts, '/');
-      found = Window(bytes + 1).equal_where(found, '*');
-      found = Window(bytes + 2).equal_where(found, 'm');
-      start_bits[k] = found;
+      std::uint64_t found = window.equal('/');
+      if (found != 0) found = Window(bytes + 1).equal_where(found, '*');
+      if (found != 0) found = Window(bytes + 2).equal_where(found, 'm');
+      mark_bits[k] = found;
     }
     MCA_MARK("END");
   }
@@ -40,8 +34,8 @@ bool index_windows(const char* text, std::size_t windows, std::uint64_t* newline
 
 // With external linkage, so that the walk on a window type of internal linkage is kept.
 bool index_windows_of_this_set(const char* text, std::size_t windows, std::uint64_t* newline_bits,
-                               std::uint64_t* start_bits) {
-  return index_windows<WINDOW>(text, windows, newline_bits, start_bits);
+                               std::uint64_t* mark_bits) {
+  return index_windows<WINDOW>(text, windows, newline_bits, mark_bits);
 }
 
 }  // namespace docsift

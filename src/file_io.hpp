@@ -15,7 +15,8 @@ namespace docsift {
 void reserve_standard_streams();
 
 // The file that standard output writes to, where that is a regular file, so that no source
-// reads back what docsift wrote there. Asked of the system once, when first needed.
+// reads back what docsift wrote there: which file it is, asked of the system once, when
+// first needed.
 struct output_file {
   explicit output_file(int descriptor) : descriptor_(descriptor) {}
 
@@ -25,9 +26,8 @@ struct output_file {
  private:
   int descriptor_;
   bool known_ = false;
-  // Which file it is, in the system's own numbers; none where it is no regular file.
   bool regular_ = false;
-  std::uint64_t device_ = 0;
+  std::uint64_t device_ = 0;  // in the system's own numbers
   std::uint64_t file_ = 0;
 };
 
@@ -47,10 +47,9 @@ struct source_file final : byte_source {
   // Whether the file opened: not where it does not exist, cannot be read, or is a folder.
   bool opened() const { return descriptor_ >= 0; }
 
-  // The first call hands over the read made at opening, into `first_block`, which is where
-  // it asks to read. Standard output's own file is read no further once a read could return
-  // what docsift has written to it since: anything after the first. Then the file reads as
-  // ended, and is_output() says why.
+  // The first call hands over the read made at opening, into `first_block`, where it asks to
+  // read. Standard output's own file is read no further once a read could return what
+  // docsift has written to it since, any read after the first: it reads as ended.
   std::ptrdiff_t read_some(char* into, std::size_t size) override {
     if (!first_handed_) {
       first_handed_ = true;
@@ -80,9 +79,8 @@ struct source_file final : byte_source {
   bool is_output_ = false;
 };
 
-// What a descriptor_sink carries: the sources' own bytes, or the program's messages, which
-// are UTF-8 and name files. On Windows a console is given the messages in its own wide
-// characters, so that every name reads right; the bytes go out as they are everywhere.
+// What a descriptor_sink carries: the sources' own bytes, or the messages, which are UTF-8
+// and which a Windows console is given in its own wide characters, so that names read right.
 enum class text_kind { bytes, messages };
 
 // A descriptor written as a byte_sink; it stays open.
@@ -102,10 +100,8 @@ struct descriptor_sink final : byte_sink {
 
  private:
   int descriptor_;
-  // Whether a pipe was asked to grow, which only POSIX systems do; unused elsewhere.
-  [[maybe_unused]] bool pipe_sized_ = false;
-  // Messages to a Windows console, written in its wide characters; unused elsewhere.
-  [[maybe_unused]] bool wide_console_ = false;
+  [[maybe_unused]] bool pipe_sized_ = false;    // POSIX: whether a pipe was asked to grow
+  [[maybe_unused]] bool wide_console_ = false;  // Windows: messages to a console
 };
 
 }  // namespace docsift

@@ -1,6 +1,7 @@
 #include "file_io.hpp"
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>     // open, fcntl
 #include <sys/stat.h>  // fstat, to tell directories and standard output's file
@@ -18,9 +19,6 @@ auto retry_interrupted(Call call) {
     if (result >= 0 || errno != EINTR) return result;
   }
 }
-
-// A write this large means a large output, worth a larger pipe.
-constexpr std::size_t large_write = std::size_t{64} * 1024;
 
 // Asks for a pipe of 1 MiB where the descriptor is a pipe. Where it is not, or the system
 // refuses (a limit on pipe memory), the pipe stays as it is: output is only slower.
@@ -53,22 +51,19 @@ source_file::source_file(std::string_view name, std::span<char> first_block, out
     : output_(output), first_block_(first_block) {
   if (name.find('\0') != std::string_view::npos) return;
   descriptor_ = retry_interrupted([name] { return open(name.data(), O_RDONLY | O_CLOEXEC); });
+  const auto no_file = [this] { close(std::exchange(descriptor_, -1)); };
   if (descriptor_ < 0) return;
 #ifndef __linux__
-  // Other systems may hand a directory's raw entries over as text: it must not be read.
+  // Other systems may hand a directory's raw entries over as text: told as it opens.
   if (is_folder(descriptor_)) {
-    close(descriptor_);
-    descriptor_ = -1;
+    no_file();
     return;
   }
 #endif
   // Linux fails every read of a directory: told from a read error only then, at no cost to
   // the files that read.
   first_read_ = read_file(first_block.data(), first_block.size());
-  if (first_read_ < 0 && is_folder(descriptor_)) {
-    close(descriptor_);
-    descriptor_ = -1;
-  }
+  if (first_read_ < 0 && is_folder(descriptor_)) no_file();
 }
 
 source_file::~source_file() {
@@ -96,7 +91,8 @@ bool output_file::is(int source) {
 descriptor_sink::descriptor_sink(int descriptor, text_kind /*kind*/) : descriptor_(descriptor) {}
 
 std::ptrdiff_t descriptor_sink::write_some(const char* from, std::size_t size) {
-  if (!pipe_sized_ && size >= large_write) {
+  // A write this large means a large output, worth a larger pipe.
+  if (!pipe_sized_ && size >= std::size_t{64} * 1024) {
     pipe_sized_ = true;
     enlarge_pipe(descriptor_);
   }

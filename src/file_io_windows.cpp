@@ -97,13 +97,12 @@ std::ptrdiff_t descriptor_sink::write_some(const char* from, std::size_t size) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
     for (std::string_view rest(from, size); !rest.empty();) {
       wchar_t wide[256];
-      const std::size_t taken = whole_characters(rest, std::size(wide));
-      const std::size_t count = wide_from_wtf8(rest.substr(0, taken), wide);
+      const wide_piece piece = wide_from_wtf8(rest, wide, std::size(wide));
       DWORD written = 0;
-      if (WriteConsoleW(handle, wide, static_cast<DWORD>(count), &written, nullptr) == 0) {
+      if (WriteConsoleW(handle, wide, static_cast<DWORD>(piece.written), &written, nullptr) == 0) {
         return -1;
       }
-      rest.remove_prefix(taken);
+      rest.remove_prefix(piece.taken);
     }
     return static_cast<std::ptrdiff_t>(size);
   }

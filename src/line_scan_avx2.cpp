@@ -10,28 +10,30 @@ namespace {
 
 struct avx2_window {
   explicit avx2_window(const char* bytes)
-      : low(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes))),
-        high(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))) {}
+      : halves{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)),
+               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))} {}
 
-  std::uint64_t equal(char byte) const { return mask_of(equal_bytes(byte)); }
+  std::uint64_t equal(char byte) const {
+    return mask_of([&](int i) { return _mm256_cmpeq_epi8(halves[i], _mm256_set1_epi8(byte)); });
+  }
 
   // The three compares combined before one mask is made, which costs more than a compare.
   std::uint64_t equal_three(const avx2_window& next1, const avx2_window& next2, char first,
                             char second, char third) const {
-    const bytes_pair one = equal_bytes(first);
-    const bytes_pair two = next1.equal_bytes(second);
-    const bytes_pair three = next2.equal_bytes(third);
-    return mask_of({_mm256_and_si256(_mm256_and_si256(one.low, two.low), three.low),
-                    _mm256_and_si256(_mm256_and_si256(one.high, two.high), three.high)});
+    return mask_of([&](int i) {
+      return _mm256_and_si256(
+          _mm256_and_si256(_mm256_cmpeq_epi8(halves[i], _mm256_set1_epi8(first)),
+                           _mm256_cmpeq_epi8(next1.halves[i], _mm256_set1_epi8(second))),
+          _mm256_cmpeq_epi8(next2.halves[i], _mm256_set1_epi8(third)));
+    });
   }
 
   struct specials_seen {
     void add(const avx2_window& window) {
-      least = _mm256_min_epu8(least, _mm256_min_epu8(key(window.low), key(window.high)));
+      least = _mm256_min_epu8(least, _mm256_min_epu8(key(window.halves[0]), key(window.halves[1])));
     }
     bool any() const {
-      const __m256i zero = _mm256_cmpeq_epi8(least, _mm256_setzero_si256());
-      return _mm256_movemask_epi8(zero) != 0;
+      return _mm256_movemask_epi8(_mm256_cmpeq_epi8(least, _mm256_setzero_si256())) != 0;
     }
     static __m256i key(__m256i bytes) {
       const __m256i with_return = _mm256_xor_si256(bytes, _mm256_set1_epi8('\r'));
@@ -42,22 +44,15 @@ struct avx2_window {
     __m256i least = _mm256_set1_epi8(-1);
   };
 
-  __m256i low;
-  __m256i high;
+  // The mask of the compares of both halves, the i-th made by compared(i).
+  template <typename Compared>
+  static std::uint64_t mask_of(Compared compared) {
+    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(compared(0)));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(compared(1)));
+    return std::uint64_t{high} << 32 | low;
+  }
 
- private:
-  struct bytes_pair {
-    __m256i low, high;
-  };
-  bytes_pair equal_bytes(char byte) const {
-    const __m256i wanted = _mm256_set1_epi8(byte);
-    return {_mm256_cmpeq_epi8(low, wanted), _mm256_cmpeq_epi8(high, wanted)};
-  }
-  static std::uint64_t mask_of(bytes_pair compared) {
-    const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(compared.low));
-    const auto high_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(compared.high));
-    return std::uint64_t{high_bits} << 32 | low_bits;
-  }
+  __m256i halves[2];
 };
 
 }  // namespace

@@ -34,19 +34,13 @@ std::uint64_t load_word(const char* bytes) {
   return word;
 }
 
-// Eight words' high bits as one mask: byte i of word k to bit 8k + i. Each word's high bits
-// are moved down by 7 - k, so that the eight words make an 8 x 8 matrix of bits, a row per
-// byte position; the matrix is then transposed in three rounds of swapping blocks.
+// Eight words' high bits as one mask: byte i of word k to bit 8k + i. Multiplied by this
+// number, a word that holds only high bits moves the high bit of its byte i to bit 56 + i.
 std::uint64_t gather_high_bits(const std::uint64_t (&words)[8]) {
-  std::uint64_t rows = 0;
+  std::uint64_t mask = 0;
   for (std::size_t k = 0; k < 8; ++k)
-    rows |= (words[k] & high_bits) >> (7 - k);
-  std::uint64_t swap = (rows ^ rows >> 7) & 0x00AA00AA00AA00AA;
-  rows ^= swap ^ swap << 7;
-  swap = (rows ^ rows >> 14) & 0x0000CCCC0000CCCC;
-  rows ^= swap ^ swap << 14;
-  swap = (rows ^ rows >> 28) & 0x00000000F0F0F0F0;
-  return rows ^ swap ^ swap << 28;
+    mask |= ((words[k] & high_bits) * 0x0002040810204081 >> 56) << (8 * k);
+  return mask;
 }
 
 // Whether 64 bytes hold a carriage return, a Ctrl-Z or a NUL, byte by byte.

@@ -8,10 +8,10 @@ namespace docsift {
 
 // Every message docsift writes to standard error, each sent whole when it is done, in one
 // write where it fits the buffer of `errors`, and without allocating memory, so that a
-// message goes out even when memory has run out. A name is shown as it is, unless it holds a
-// control byte (below 0x20, or DEL), which a terminal would act on: such a name is shown whole in
-// the $'...' quoting of POSIX shells, where each control byte, backslash and quote is escaped, so
-// that it reads as text, no byte of it can be taken for an escape, and it can be pasted into a
+// message goes out even when memory has run out. A name is shown as it is, unless it holds
+// a control byte (below 0x20, or DEL), which a terminal would act on: then it is shown whole
+// in the $'...' quoting of POSIX shells, each control byte, backslash and quote escaped, so
+// that it reads as text, no byte of it can be taken for an escape, and it pastes into a
 // shell.
 
 // "\nCould not open <name>\n"

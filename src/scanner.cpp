@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "messages.hpp"
 
@@ -12,6 +13,7 @@ namespace {
 
 static_assert(text_slack >= copy_slack, "a piece is copied in moves that read past its end");
 static_assert(start_marker.size() < max_piece && end_marker.size() < max_piece);
+static_assert(2 * 64 <= max_piece, "a newline of this word or the next ends a piece");
 
 // Where the piece at `at` ends: behind the first newline within max_piece bytes, else
 // max_piece bytes on, or at `size` where the text read so far ends first.
@@ -74,21 +76,32 @@ bool extract_sections(byte_source& source, text_block& block, std::string_view f
   std::size_t at = 0;         // where the next piece starts
   bool copying = false;       // within a section
   bool marker_piece = false;  // the piece at `at` is the start marker's own, not copied
-  for (;;) {
+  for (;; reader.refill(std::exchange(at, 0))) {
     const char* const text = reader.text();
     const std::size_t size = reader.size();
     const std::uint64_t* const newline_bits = reader.newline_bits();
     const std::uint64_t* const mark_bits = reader.mark_bits();
     const bool ended = reader.ended();
     const bool nuls = reader.has_nul();
+    // Body lines and separators go straight into the output's buffer while there is room.
+    text_output::room room = out.free_room();
+    const auto write = [&](std::string_view part) {
+      if (part.size() <= static_cast<std::size_t>(room.end - room.at)) {
+        room.at = std::copy(part.begin(), part.end(), room.at);
+      } else {
+        out.written_to(room.at);
+        out.write(part);
+        room = out.free_room();
+      }
+    };
     bool more = false;  // what is left of the block needs more text
-    while (!more && !copying) {
+    while (!more) {
       // Seeking. A mark counts where a piece starts and the whole marker follows; past the
       // last mark, the block's last piece is kept for the next read.
       const std::size_t words = (size + 63) / 64;
       std::size_t word = at / 64;
       std::uint64_t marks = at < size ? mark_bits[word] & ~std::uint64_t{0} << (at % 64) : 0;
-      for (;;) {
+      while (!copying) {
         while (marks == 0) {
           // Between sections most words hold no mark: passed four at a time.
           while (word + 4 < words && (mark_bits[word + 1] | mark_bits[word + 2] |
@@ -99,7 +112,10 @@ bool extract_sections(byte_source& source, text_block& block, std::string_view f
           marks = mark_bits[word];
         }
         if (marks == 0) {
-          if (ended) return !reader.failed() || read_failed(file_name, errors);
+          if (ended) {
+            out.written_to(room.at);
+            return !reader.failed() || read_failed(file_name, errors);
+          }
           at = piece_holding(text, at, size);
           more = true;
           break;
@@ -125,87 +141,79 @@ bool extract_sections(byte_source& source, text_block& block, std::string_view f
           break;
         }
       }
-    }
-    // Copying: a piece ends after a newline within max_piece bytes of its start, or
-    // max_piece bytes on in a longer line, or where the text ends. Its body line goes
-    // straight into the output's buffer while there is room.
-    text_output::room room = out.free_room();
-    while (!more && copying) {
-      // Whole lines within reach, the common case, in a loop of their own that tests what
-      // can end it in one branch; anything else below, a piece at a time.
-      std::size_t word = at / 64;
-      std::uint64_t newlines = at < size ? newline_bits[word] & ~std::uint64_t{0} << (at % 64) : 0;
-      while (!nuls && !marker_piece) {
-        // Moving on to the next word is frequent and irregular: done without a branch.
-        const std::uint64_t following = newline_bits[word + 1];
-        const std::uint64_t word_done = std::uint64_t{0} - (newlines == 0);
-        word -= word_done;
-        newlines |= following & word_done;
-        const std::size_t newline =
-            word * 64 + static_cast<std::size_t>(std::countr_zero(newlines));
-        const std::size_t length = newline + 1 - at;
-        if ((newlines == 0) | (length > max_piece) |
-            (body_indent.size() + length > static_cast<std::size_t>(room.end - room.at))) {
-          break;
-        }
-        // A piece that ends in a newline here and holds the end marker's first eight bytes
-        // is longer than eight: the test of its ninth is enough.
-        if (word_at(text + at) == end_word && text[at + 8] == end_marker[8]) {
+      // Copying: a piece ends after a newline within max_piece bytes of its start, or
+      // max_piece bytes on in a longer line, or where the text ends.
+      while (!more && copying) {
+        // Whole lines within reach, the common case, in a loop of their own that tests what
+        // can end it in one branch; anything else below, a piece at a time.
+        std::size_t word = at / 64;
+        std::uint64_t newlines =
+            at < size ? newline_bits[word] & ~std::uint64_t{0} << (at % 64) : 0;
+        while (!nuls && !marker_piece) {
+          // Moving on to the next word is frequent and irregular: done without a branch.
+          const std::uint64_t following = newline_bits[word + 1];
+          const std::uint64_t word_done = std::uint64_t{0} - (newlines == 0);
+          word -= word_done;
+          newlines |= following & word_done;
+          const std::size_t newline =
+              word * 64 + static_cast<std::size_t>(std::countr_zero(newlines));
+          // A newline found here, in the word that holds `at` or the next, ends a piece.
+          const std::size_t length = newline + 1 - at;
+          if ((newlines == 0) |
+              (body_indent.size() + length > static_cast<std::size_t>(room.end - room.at))) {
+            break;
+          }
+          // A piece that ends in a newline here and holds the end marker's first eight bytes
+          // is longer than eight: the test of its ninth is enough.
+          if (word_at(text + at) == end_word && text[at + 8] == end_marker[8]) {
+            at = newline + 1;
+            copying = false;
+            break;
+          }
+          copy_body_line(room.at, text + at, length);
           at = newline + 1;
+          newlines &= newlines - 1;
+        }
+        if (!copying) break;
+        const std::size_t end = piece_end(newline_bits, at, size);
+        if (may_go_on(text, at, end, size)) {
+          if (!ended) {
+            more = true;
+            break;
+          }
+          if (end == at) {
+            // The end of the file closes a section as an end marker does; a failed read
+            // does not.
+            if (!reader.failed()) write(separator);
+            out.written_to(room.at);
+            return !reader.failed() ? !out.failed() : read_failed(file_name, errors);
+          }
+        }
+        const std::size_t start = at;
+        at = end;
+        if (marker_piece) {
+          marker_piece = false;
+        } else if (end - start >= end_marker.size() &&
+                   std::memcmp(text + start, end_marker.data(), end_marker.size()) == 0) {
           copying = false;
-          break;
-        }
-        copy_body_line(room.at, text + at, length);
-        at = newline + 1;
-        newlines &= newlines - 1;
-      }
-      if (!copying) break;
-      const std::size_t end = piece_end(newline_bits, at, size);
-      if (may_go_on(text, at, end, size)) {
-        if (!ended) {
-          more = true;
-          break;
-        }
-        if (end == at) {
-          // The end of the file closes a section as an end marker does; a failed read
-          // does not.
-          out.written_to(room.at);
-          if (reader.failed()) return read_failed(file_name, errors);
-          out.write(separator);
-          return !out.failed();
-        }
-      }
-      const std::size_t start = at;
-      at = end;
-      if (marker_piece) {
-        marker_piece = false;
-      } else if (end - start >= end_marker.size() &&
-                 std::memcmp(text + start, end_marker.data(), end_marker.size()) == 0) {
-        copying = false;
-      } else {
-        // A NUL ends the text of its piece.
-        std::size_t length = end - start;
-        if (const void* nul = nuls ? std::memchr(text + start, '\0', length) : nullptr) {
-          length = static_cast<std::size_t>(static_cast<const char*>(nul) - (text + start));
-        }
-        if (body_indent.size() + length <= static_cast<std::size_t>(room.end - room.at)) {
-          copy_body_line(room.at, text + start, length);
         } else {
-          out.written_to(room.at);
-          out.write(body_indent);
-          out.write({text + start, length});
-          room = out.free_room();
+          // A NUL ends the text of its piece.
+          std::size_t length = end - start;
+          if (const void* nul = nuls ? std::memchr(text + start, '\0', length) : nullptr) {
+            length = static_cast<std::size_t>(static_cast<const char*>(nul) - (text + start));
+          }
+          if (body_indent.size() + length <= static_cast<std::size_t>(room.end - room.at)) {
+            copy_body_line(room.at, text + start, length);
+          } else {
+            write(body_indent);
+            write({text + start, length});
+          }
         }
       }
+      if (!copying && !more) write(separator);
     }
     out.written_to(room.at);
-    if (!more) {
-      out.write(separator);
-      continue;
-    }
     if (out.failed()) return false;
-    reader.refill(at);
-    at = 0;
   }
 }
 

@@ -47,9 +47,10 @@ std::string wtf8_from_wide(std::wstring_view wide) {
   return out;
 }
 
-std::size_t wide_from_wtf8(std::string_view text, wchar_t* out) {
-  wchar_t* const start = out;
-  for (std::size_t i = 0; i < text.size();) {
+wide_piece wide_from_wtf8(std::string_view text, wchar_t* out, std::size_t room) {
+  std::size_t written = 0;
+  std::size_t i = 0;
+  while (i < text.size() && written + 2 <= room) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = lead < 0x80                    ? 1
                                : lead >= 0xF0 && lead <= 0xF4 ? 4
@@ -67,35 +68,24 @@ std::size_t wide_from_wtf8(std::string_view text, wchar_t* out) {
     valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && code < 0x10000) &&
             code <= 0x10FFFF;
     if (!valid) {
-      *out++ = L'\xFFFD';
+      out[written++] = L'\xFFFD';
       ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      *out++ = static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
-      *out++ = static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else if (code >= 0x10000) {
+      out[written++] = static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+      out[written++] = static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+      i += length;
     } else {
-      *out++ = static_cast<wchar_t>(code);
+      out[written++] = static_cast<wchar_t>(code);
+      i += length;
     }
-    i += length;
   }
-  return static_cast<std::size_t>(out - start);
+  return {i, written};
 }
 
 std::wstring wide_from_wtf8(std::string_view text) {
-  std::wstring out(text.size(), L'\0');
-  out.resize(wide_from_wtf8(text, out.data()));
+  std::wstring out(text.size() + 1, L'\0');
+  out.resize(wide_from_wtf8(text, out.data(), out.size()).written);
   return out;
-}
-
-std::size_t whole_characters(std::string_view text, std::size_t most) {
-  if (text.size() <= most) return text.size();
-  // A character is at most four bytes, three of them continuation bytes (10xxxxxx): past
-  // three of those, no character reaches across the cut.
-  for (std::size_t cut = most; cut + 4 > most && cut > 0; --cut) {
-    if ((static_cast<unsigned char>(text[cut]) & 0xC0) != 0x80) return cut;
-  }
-  return most;
 }
 
 }  // namespace docsift

@@ -14,12 +14,12 @@ std::string wtf8_from_wide(std::wstring_view wide);
 // WTF-8 (and so UTF-8) back to UTF-16; a byte that begins no valid sequence becomes U+FFFD.
 std::wstring wide_from_wtf8(std::string_view text);
 
-// The same into `out`, which has room for text.size() units, as many as the most it needs:
-// the count written.
-std::size_t wide_from_wtf8(std::string_view text, wchar_t* out);
-
-// The length of the longest start of `text` of at most `most` bytes (4 or more) that cuts no
-// character in two, so that a long text can be converted a piece at a time.
-std::size_t whole_characters(std::string_view text, std::size_t most);
+// The same for as much of `text` as fits `room` units (2 or more) at `out`, whole characters
+// only, so that a long text can be converted a piece at a time: the bytes taken and the
+// units written.
+struct wide_piece {
+  std::size_t taken, written;
+};
+wide_piece wide_from_wtf8(std::string_view text, wchar_t* out, std::size_t room);
 
 }  // namespace docsift

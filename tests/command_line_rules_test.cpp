@@ -295,20 +295,21 @@ TEST(CommandLineRules, KeepsNamesAsWtf8) {
   EXPECT_EQ(docsift::wide_from_wtf8("\xE0\xA0"), L"\xFFFD\xFFFD");
 }
 
-// A long text is converted for a console a piece at a time, each cut where no character is
-// cut in two, so that the pieces give what the whole does.
-TEST(CommandLineRules, CutsWtf8BetweenCharacters) {
+// A long text is converted for a console a piece at a time, each of whole characters, so
+// that the pieces give what the whole does.
+TEST(CommandLineRules, ConvertsWtf8APieceAtATime) {
   const std::string text = "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80\xED\xA0\xBD\x80\x80\x80\x80\xFFz";
-  for (std::size_t most = 4; most <= text.size() + 1; ++most) {
-    SCOPED_TRACE(most);
+  for (std::size_t room = 2; room <= text.size() + 1; ++room) {
+    SCOPED_TRACE(room);
     std::wstring pieces;
     for (std::size_t at = 0; at < text.size();) {
-      const std::string_view rest = std::string_view(text).substr(at);
-      const std::size_t taken = docsift::whole_characters(rest, most);
-      ASSERT_GT(taken, 0U);
-      ASSERT_LE(taken, most);
-      pieces += docsift::wide_from_wtf8(rest.substr(0, taken));
-      at += taken;
+      std::vector<wchar_t> wide(room);
+      const docsift::wide_piece piece =
+          docsift::wide_from_wtf8(std::string_view(text).substr(at), wide.data(), room);
+      ASSERT_GT(piece.taken, 0U);
+      ASSERT_LE(piece.written, room);
+      pieces.append(wide.data(), piece.written);
+      at += piece.taken;
     }
     EXPECT_EQ(pieces, docsift::wide_from_wtf8(text));
   }
