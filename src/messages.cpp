@@ -19,7 +19,7 @@ void write_name(text_output& errors, std::string_view name) {
   constexpr std::string_view letters = "abtnvfr";
   errors.write("$'");
   while (!name.empty()) {
-    const auto run = std::find_if(name.begin(), name.end(), [](char byte) {
+    const auto* const run = std::find_if(name.begin(), name.end(), [](char byte) {
       return is_control(byte) || byte == '\\' || byte == '\'';
     });
     errors.write(name.substr(0, static_cast<std::size_t>(run - name.begin())));

@@ -13,7 +13,7 @@ namespace {
 
 static_assert(text_slack >= copy_slack, "a piece is copied in moves that read past its end");
 static_assert(start_marker.size() < max_piece && end_marker.size() < max_piece);
-static_assert(2 * 64 <= max_piece, "a newline of this word or the next ends a piece");
+static_assert(std::size_t{2} * 64 <= max_piece, "a newline of this word or the next ends a piece");
 
 // Where the piece at `at` ends: behind the first newline within max_piece bytes, else
 // max_piece bytes on, or at `size` where the text read so far ends first.
@@ -99,17 +99,18 @@ bool extract_sections(byte_source& source, text_block& block, std::string_view f
       // Seeking. A mark counts where a piece starts and the whole marker follows; past the
       // last mark, the block's last piece is kept for the next read.
       const std::size_t words = (size + 63) / 64;
-      std::size_t word = at / 64;
-      std::uint64_t marks = at < size ? mark_bits[word] & ~std::uint64_t{0} << (at % 64) : 0;
+      std::size_t mark_word = at / 64;
+      std::uint64_t marks = at < size ? mark_bits[mark_word] & ~std::uint64_t{0} << (at % 64) : 0;
       while (!copying) {
         while (marks == 0) {
           // Between sections most words hold no mark: passed four at a time.
-          while (word + 4 < words && (mark_bits[word + 1] | mark_bits[word + 2] |
-                                      mark_bits[word + 3] | mark_bits[word + 4]) == 0) {
-            word += 4;
+          while (mark_word + 4 < words &&
+                 (mark_bits[mark_word + 1] | mark_bits[mark_word + 2] | mark_bits[mark_word + 3] |
+                  mark_bits[mark_word + 4]) == 0) {
+            mark_word += 4;
           }
-          if (++word >= words) break;
-          marks = mark_bits[word];
+          if (++mark_word >= words) break;
+          marks = mark_bits[mark_word];
         }
         if (marks == 0) {
           if (ended) {
@@ -120,7 +121,7 @@ bool extract_sections(byte_source& source, text_block& block, std::string_view f
           more = true;
           break;
         }
-        const std::size_t mark = word * 64 + static_cast<std::size_t>(std::countr_zero(marks));
+        const std::size_t mark = mark_word * 64 + static_cast<std::size_t>(std::countr_zero(marks));
         marks &= marks - 1;
         if (mark != at && text[mark - 1] != '\n' && piece_holding(text, at, mark) != mark) {
           continue;

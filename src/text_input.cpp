@@ -25,10 +25,10 @@ text_reader::text_reader(byte_source& source, text_block& block, const char* mar
 
 void text_reader::refill(std::size_t keep) {
   assert(keep <= size_ && size_ - keep < max_piece && !ended_);
-  char* const text = block_.text;
+  char* const start = block_.text;
   const std::size_t tail = size_ - keep;
-  std::memmove(text, text + keep, tail);
-  char* const into = text + tail;
+  std::memmove(start, start + keep, tail);
+  char* const into = start + tail;
   const std::ptrdiff_t count = source_.read_some(into, block_.capacity - tail);
   failed_ = count < 0;
   ended_ = count <= 0;
@@ -45,7 +45,7 @@ void text_reader::refill(std::size_t keep) {
         index();
       }
     }
-    has_nul_ = std::memchr(text, '\0', size_) != nullptr;
+    has_nul_ = std::memchr(start, '\0', size_) != nullptr;
   }
 }
 

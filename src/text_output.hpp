@@ -63,7 +63,7 @@ struct text_output {
     if (inline_end_ == 0 || failed_ || buffer_.size() < held_ + copy_slack) return {};
     return {buffer_.data() + held_, buffer_.data() + buffer_.size() - copy_slack};
   }
-  void written_to(char* at) {
+  void written_to(const char* at) {
     if (at != nullptr) held_ = static_cast<std::size_t>(at - buffer_.data());
   }
 

@@ -187,7 +187,8 @@ TEST(ExtractSections, StopsAtAReadError) {
   }
   for (const error_case& c : long_line_cases) {
     SCOPED_TRACE(c.name);
-    const scan_result result = scan("/*man-start*\n" + x255 + x255, c.fail_at);
+    const scan_result result =
+        scan(std::string("/*man-start*\n").append(x255).append(x255), c.fail_at);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, diagnostic);
     EXPECT_FALSE(result.finished);
