@@ -11,9 +11,11 @@
 #       already, whatever its line ends.
 #
 # A checkout may give a committed manual CR LF line ends (git's core.autocrlf, the default
-# of Git for Windows), and docsift drops every CR it reads, so a CR in what it writes can
-# only be part of a line end: comparing the text line by line, as compare_files
-# --ignore-eol does, loses nothing.
+# of Git for Windows), and docsift drops every CR it reads, so a CR before a line's end in
+# what it writes (docsift.exe writes CR LF) is part of the line end. The committed copy is
+# read as its text: its lines, each with one CR before its end dropped, as git reads them
+# and as the hook docsift-manual does. The same reading gives the verdict and the line
+# that the message names.
 #
 # -DPROGRAMS=<folder> may stand for -DDOCSIFT: a folder of files that each name docsift as
 # one configuration builds it, of which the newest that is built runs.
@@ -86,29 +88,27 @@ if(NOT status STREQUAL "0")
     message(FATAL_ERROR "docsift did not finish: ${status}.\n  program: ${DOCSIFT}${messages}")
   endif()
 endif()
-# The manual of the build, byte for byte; the committed copy, as text.
-set(ignore_eol "")
-if(DEFINED UPDATE OR DEFINED COMMITTED)
-  set(ignore_eol --ignore-eol)
-endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files ${ignore_eol} "${fresh}" "${target}"
-                RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
-
-# `text` with LF line ends: each line's one CR before its LF dropped, and one at the very
-# end, as compare_files --ignore-eol reads lines.
-function(lf_line_ends text out_var)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REGEX REPLACE "\r$" "" text "${text}")
+# The text of a manual, as the checks read it, on every system: file(READ) without HEX
+# reads lines and drops one CR before each line's end, and on Windows one more, so the
+# bytes are read. Each line is held as "0a;" and then its bytes, "xx;" each, with the one CR
+# before its end dropped; no line is held for an empty file.
+function(manual_text file out_var)
+  file(READ "${file}" hex HEX)
+  string(REGEX REPLACE "(..)" "\\1;" text "${hex}")
+  if(NOT text STREQUAL "")
+    set(text "0a;${text}")
+    string(REGEX REPLACE "0a;$" "" text "${text}")
+    string(REPLACE "0d;0a;" "0a;" text "${text}")
+    string(REGEX REPLACE "0d;$" "" text "${text}")
+  endif()
   set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
-if(NOT DEFINED COMMITTED)
-  # Renamed into place, never written in place: an interrupted run leaves the old manual.
-  if(different AND DEFINED UPDATE)
-    file(READ "${fresh}" text)
-    lf_line_ends("${text}" text)
-    file(WRITE "${fresh}" "${text}")
-  endif()
+if(NOT DEFINED COMMITTED AND NOT DEFINED UPDATE)
+  # The manual of the build, byte for byte. Renamed into place, never written in place: an
+  # interrupted run leaves the old manual.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${fresh}" "${target}"
+                  RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
   if(different)
     file(RENAME "${fresh}" "${target}")
   else()
@@ -117,67 +117,112 @@ if(NOT DEFINED COMMITTED)
   return()
 endif()
 
-if(NOT EXISTS "${COMMITTED}")
+manual_text("${fresh}" wanted)
+if(DEFINED UPDATE)
+  set(have "")
+  if(EXISTS "${UPDATE}")
+    manual_text("${UPDATE}" have)
+  endif()
+  if(EXISTS "${UPDATE}" AND have STREQUAL wanted)
+    file(REMOVE "${fresh}")
+    return()
+  endif()
+  # With LF line ends on every system: file(WRITE) writes CR LF on Windows, file(CONFIGURE)
+  # writes the style asked for, once no @ or # is left for it to take for its own.
+  file(READ "${fresh}" text)
   file(REMOVE "${fresh}")
+  string(REPLACE "@" "@docsift_at@" text "${text}")
+  string(REPLACE "#" "@docsift_hash@" text "${text}")
+  set(docsift_at "@")
+  set(docsift_hash "#")
+  file(CONFIGURE OUTPUT "${UPDATE}.partial" CONTENT "${text}" @ONLY NEWLINE_STYLE UNIX)
+  file(RENAME "${UPDATE}.partial" "${UPDATE}")
+  return()
+endif()
+
+file(REMOVE "${fresh}")
+if(NOT EXISTS "${COMMITTED}")
   message(FATAL_ERROR
     "The committed manual is missing.\n"
     "  file: ${COMMITTED}\n"
     "  to create it: ${REFRESH}\n")
 endif()
+manual_text("${COMMITTED}" have)
+if(have STREQUAL wanted)
+  return()
+endif()
 
-# The line of `text` that holds byte `at`, and its number, counted from 1.
-function(line_at text at line_var number_var)
-  string(SUBSTRING "${text}" 0 ${at} before)
-  string(REGEX MATCHALL "\n" newlines "${before}")
-  list(LENGTH newlines count)
-  math(EXPR number "${count} + 1")
-  string(FIND "${before}" "\n" start REVERSE)
-  math(EXPR start "${start} + 1")
+# The bytes of `text` from `start` to the end of that line, as text; a NUL, which a string
+# cannot hold, left out.
+function(line_from text start out_var)
   string(SUBSTRING "${text}" ${start} -1 rest)
-  string(FIND "${rest}" "\n" end)
-  if(rest STREQUAL "")
-    set(rest "(the end of the file)")
-  elseif(NOT end EQUAL -1)
-    string(SUBSTRING "${rest}" 0 ${end} rest)
+  string(FIND "${rest}" "0a;" end)
+  string(SUBSTRING "${rest}" 0 ${end} rest)
+  string(REGEX MATCHALL "[0-9a-f][0-9a-f]" bytes "${rest}")
+  set(codes "")
+  foreach(byte IN LISTS bytes)
+    math(EXPR code "0x${byte}")
+    if(code)
+      list(APPEND codes ${code})
+    endif()
+  endforeach()
+  set(line "")
+  if(codes)
+    string(ASCII ${codes} line)
   endif()
-  set(${line_var} "${rest}" PARENT_SCOPE)
-  set(${number_var} ${number} PARENT_SCOPE)
+  set(${out_var} "${line}" PARENT_SCOPE)
 endfunction()
 
-if(different)
-  file(READ "${fresh}" wanted)
-  file(REMOVE "${fresh}")
-  file(READ "${COMMITTED}" have)
-  # The first line whose text differs: line ends are not looked at.
-  lf_line_ends("${wanted}" wanted)
-  lf_line_ends("${have}" have)
-  # The first byte that differs, by halving the length of the common start.
-  string(LENGTH "${wanted}" wanted_length)
-  string(LENGTH "${have}" have_length)
-  set(low 0)
-  set(high ${wanted_length})
-  if(have_length LESS high)
-    set(high ${have_length})
-  endif()
-  while(low LESS high)
-    math(EXPR middle "(${low} + ${high} + 1) / 2")
-    string(SUBSTRING "${wanted}" 0 ${middle} wanted_start)
-    string(SUBSTRING "${have}" 0 ${middle} have_start)
-    if(wanted_start STREQUAL have_start)
-      set(low ${middle})
-    else()
-      math(EXPR high "${middle} - 1")
-    endif()
-  endwhile()
-  line_at("${have}" ${low} committed_line number)
-  line_at("${wanted}" ${low} fresh_line number)
-  # Indented lines are printed as they stand, not reflowed.
-  message(FATAL_ERROR
-    "The committed manual is not what the sources give.\n"
-    "  file: ${COMMITTED}\n"
-    "  first difference, line ${number}:\n"
-    "    committed: ${committed_line}\n"
-    "    sources:   ${fresh_line}\n"
-    "  to refresh it: ${REFRESH}\n")
+# The bytes the two have in common at their start, found by halving.
+string(LENGTH "${wanted}" wanted_length)
+string(LENGTH "${have}" have_length)
+set(low 0)
+math(EXPR high "${wanted_length} / 3")
+if(have_length LESS wanted_length)
+  math(EXPR high "${have_length} / 3")
 endif()
-file(REMOVE "${fresh}")
+while(low LESS high)
+  math(EXPR middle "(${low} + ${high} + 1) / 2")
+  math(EXPR length "${middle} * 3")
+  string(SUBSTRING "${wanted}" 0 ${length} wanted_start)
+  string(SUBSTRING "${have}" 0 ${length} have_start)
+  if(wanted_start STREQUAL have_start)
+    set(low ${middle})
+  else()
+    math(EXPR high "${middle} - 1")
+  endif()
+endwhile()
+math(EXPR at "${low} * 3")
+string(SUBSTRING "${wanted}" 0 ${at} common)
+string(SUBSTRING "${wanted}" ${at} 3 wanted_next)
+string(SUBSTRING "${have}" ${at} 3 have_next)
+# Each line begins with "0a;": the lines begun in common, and the one they differ in. (Each
+# byte's two digits stand together, so "0a" is a whole byte.)
+string(REGEX MATCHALL "0a" starts "${common}")
+list(LENGTH starts number)
+set(committed_line "(the end of the file)")
+set(fresh_line "(the end of the file)")
+if((have_next STREQUAL "" AND wanted_next STREQUAL "0a;") OR
+   (wanted_next STREQUAL "" AND have_next STREQUAL "0a;"))
+  # One ends where the other begins a line: the first that differs is that line.
+  math(EXPR number "${number} + 1")
+  math(EXPR start "${at} + 3")
+  if(have_next STREQUAL "0a;")
+    line_from("${have}" ${start} committed_line)
+  else()
+    line_from("${wanted}" ${start} fresh_line)
+  endif()
+else()
+  string(FIND "${common}" "0a;" start REVERSE)
+  math(EXPR start "${start} + 3")
+  line_from("${have}" ${start} committed_line)
+  line_from("${wanted}" ${start} fresh_line)
+endif()
+# Indented lines are printed as they stand, not reflowed.
+message(FATAL_ERROR
+  "The committed manual is not what the sources give.\n"
+  "  file: ${COMMITTED}\n"
+  "  first difference, line ${number}:\n"
+  "    committed: ${committed_line}\n"
+  "    sources:   ${fresh_line}\n"
+  "  to refresh it: ${REFRESH}\n")

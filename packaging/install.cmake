@@ -4,29 +4,35 @@
 
 if(WIN32 AND PROJECT_IS_TOP_LEVEL)
   # A folder to unpack and use: the program, which needs no DLL beside it, and what to
-  # read, with the manual page rendered for readers without man.
+  # read, with the manual pages rendered for readers without man; docsift-manual too, which
+  # a Meson project runs with Git for Windows' sh.
   install(TARGETS docsift RUNTIME DESTINATION .)
+  install(PROGRAMS hooks/docsift-manual DESTINATION .)
   install(FILES README.md DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   install(FILES CHANGELOG.md DESTINATION .)
   install(DIRECTORY examples docs DESTINATION .)
-  set(page ${PROJECT_BINARY_DIR}/docsift.html)
   find_program(DOCSIFT_MANDOC mandoc)
   if(DOCSIFT_MANDOC)
-    add_custom_command(
-      OUTPUT ${page}
-      COMMAND ${CMAKE_COMMAND} -DMANDOC=${DOCSIFT_MANDOC} -DPAGE=${PROJECT_SOURCE_DIR}/man/docsift.1
-              -DOUTPUT=${page} -P ${PROJECT_SOURCE_DIR}/packaging/render_manual.cmake
-      DEPENDS man/docsift.1 packaging/render_manual.cmake
-      VERBATIM)
-    add_custom_target(docsift_manual_html ALL DEPENDS ${page})
+    set(pages "")
+    foreach(name docsift docsift-manual)
+      set(page ${PROJECT_BINARY_DIR}/${name}.html)
+      add_custom_command(
+        OUTPUT ${page}
+        COMMAND ${CMAKE_COMMAND} -DMANDOC=${DOCSIFT_MANDOC} -DPAGE=${PROJECT_SOURCE_DIR}/man/${name}.1
+                -DOUTPUT=${page} -P ${PROJECT_SOURCE_DIR}/packaging/render_manual.cmake
+        DEPENDS man/${name}.1 packaging/render_manual.cmake
+        VERBATIM)
+      list(APPEND pages ${page})
+    endforeach()
+    add_custom_target(docsift_manual_html ALL DEPENDS ${pages})
+    install(FILES ${pages} DESTINATION .)
   else()
     # The program builds; the package, which must not go without its manual, does not.
     message(WARNING "mandoc not found: docsift.exe builds, but its .zip cannot be made")
     install(CODE "message(FATAL_ERROR \"docsift.html, the manual page, needs mandoc: \"
                   \"install it (Debian: apt-get install mandoc), configure and build again\")")
   endif()
-  install(FILES ${page} DESTINATION .)
   return()
 endif()
 
@@ -61,9 +67,11 @@ else()
 endif()
 
 install(TARGETS docsift EXPORT docsiftTargets RUNTIME DESTINATION ${bin_dir})
+# The committed manual's check and refresh, beside the program, for Meson projects.
+install(PROGRAMS hooks/docsift-manual DESTINATION ${bin_dir})
 
 # The usual tree. Each package shapes it as its users expect (packaging/stage.cmake).
-install(FILES man/docsift.1 DESTINATION ${man_dir}/man1)
+install(FILES man/docsift.1 man/docsift-manual.1 DESTINATION ${man_dir}/man1)
 install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${doc_dir})
 # docs/ beside the README, whose links lead there.
 install(DIRECTORY examples docs DESTINATION ${doc_dir})

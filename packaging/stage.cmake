@@ -63,11 +63,13 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   file(COPY_FILE "${CPACK_DOCSIFT_SOURCE_DIR}/packaging/debian-changelog" "${docs}/changelog")
   execute_process(COMMAND "${CPACK_DOCSIFT_GZIP}" -9 -n "${docs}/changelog"
                           "${root}/${CPACK_DOCSIFT_MANDIR}/man1/docsift.1"
+                          "${root}/${CPACK_DOCSIFT_MANDIR}/man1/docsift-manual.1"
                   COMMAND_ERROR_IS_FATAL ANY)
 elseif(CPACK_GENERATOR STREQUAL "RPM")
   file(MAKE_DIRECTORY "${root}/share/licenses/docsift")
   file(RENAME "${docs}/LICENSE" "${root}/share/licenses/docsift/LICENSE")
   execute_process(COMMAND "${CPACK_DOCSIFT_GZIP}" -9 -n "${root}/${CPACK_DOCSIFT_MANDIR}/man1/docsift.1"
+                          "${root}/${CPACK_DOCSIFT_MANDIR}/man1/docsift-manual.1"
                   COMMAND_ERROR_IS_FATAL ANY)
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
   foreach(name README.md LICENSE CHANGELOG.md examples docs)
@@ -78,13 +80,13 @@ endif()
 
 # Modes set, not kept: a tree from an archive extracted as root keeps the archive's modes
 # (git archive gives 0664), and a file copied from it would carry them into the package.
-# Folders and the program 0755, everything else 0644.
+# Folders and the programs 0755, everything else 0644.
 file(CHMOD_RECURSE "${CPACK_TEMPORARY_DIRECTORY}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
      DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                            WORLD_READ WORLD_EXECUTE)
 file(GLOB_RECURSE program "${CPACK_TEMPORARY_DIRECTORY}/*")
-list(FILTER program INCLUDE REGEX "(/bin/docsift|/docsift\\.exe)$")
+list(FILTER program INCLUDE REGEX "(/bin/docsift|/bin/docsift-manual|/docsift\\.exe|/docsift-manual)$")
 if(NOT program)
   message(FATAL_ERROR "no docsift program in ${CPACK_TEMPORARY_DIRECTORY}")
 endif()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Autotools recipe of docs/autotools-and-make.md, its configure.ac and Makefile.am word
-# for word, in the consumer project, which builds with CMake too: autoreconf, a build in a folder of its
-# own, make distcheck; a build from the tarball with no docsift, which needs none until a
-# source changes, and then says so; DOCSIFT given to configure; the tarball built with
-# CMake as well; a build from a git checkout with the manual committed and no docsift; a
-# source renamed and one that does not open, which fail the build and keep the last good
-# manual; and a project with an EXTRA_DIST of its own, which the page's lines add to.
+# for word, in the consumer project, which builds with CMake too: autoreconf, a build in a
+# folder of its own, make distcheck; a build from the tarball with no docsift, which uses
+# the manual as it is though a source is newer, and names a missing one; DOCSIFT given to
+# configure, which makes the manual again; the tarball built with CMake as well; a build
+# and install from a git checkout with the manual committed, older than its sources, and no
+# docsift; a source renamed and one that does not open, which fail the build and keep the
+# last good manual; and a project with an EXTRA_DIST of its own, which the page's lines add
+# to.
 #
 #   tests/consumer/autotools.sh PREFIX
 set -euo pipefail
@@ -72,14 +74,24 @@ ctest --test-dir "$work/cmake-from-tarball" --output-on-failure >"$work/log" ||
   { cat "$work/log"; fail "the committed manual's check failed in a build from the tarball"; }
 echo "ok: with EXTRA_DIST, the tarball builds with CMake as well, and its committed manual is current"
 
+# Configured without docsift, the manual is used as it is, a source newer or not; only a
+# missing one stops the build, saying so.
 touch "$from_tarball/counter.c"
-must_fail "a build without docsift went on though a source had changed" \
-  env PATH="$without_docsift" make -C "$from_tarball"
-log_holds "'docsift' is missing on your system"
+cp -p "$from_tarball/counter.txt" "$work/tarball-manual"
+PATH=$without_docsift make -C "$from_tarball" >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "a build without docsift failed on a source newer than the manual"; }
+cmp "$from_tarball/counter.txt" "$work/tarball-manual" || fail "the manual changed in a build without docsift"
+[ "$from_tarball/counter.txt" -ot "$from_tarball/counter.c" ] || fail "the manual is not older than its source: the check above shows nothing"
+rm "$from_tarball/counter.txt"
+must_fail "a build without docsift went on with no manual" env PATH="$without_docsift" make -C "$from_tarball"
+log_holds "counter.txt is missing, and only docsift makes it: install docsift 1.1 or later, then run configure again."
+cp -p "$work/tarball-manual" "$from_tarball/counter.txt"
+# Configured with docsift, a newer source makes the manual again.
 (cd "$from_tarball" && ./configure DOCSIFT="$prefix/bin/docsift" && make) >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "DOCSIFT given to configure was not taken"; }
+[ ! "$from_tarball/counter.txt" -ot "$from_tarball/counter.c" ] || fail "the manual was not made again after a source changed"
 cmp "$from_tarball/counter.txt" "$here/doc/counter.txt"
-echo "ok: a changed source needs docsift, which the build says, and configure takes DOCSIFT"
+echo "ok: without docsift the manual is used as it is, a source newer or not, and a missing one is named; with DOCSIFT given to configure, a changed source makes it again"
 
 # The project committed as the page says, manual and all, then cloned: git gives each
 # file the time it wrote it, in the order of the paths.
@@ -91,10 +103,16 @@ cp -r "$here/counter.c" "$here/counter.h" "$src/counter.txt" "$src/configure.ac"
 git -C "$committed" add .
 git -C "$committed" -c user.name=test -c user.email=test@localhost commit -q -m counter
 git clone -q "$committed" "$clone"
-(cd "$clone" && PATH=$without_docsift && autoreconf -i && ./configure && make) >"$work/log" 2>&1 ||
-  { cat "$work/log"; fail "a build from a git checkout without docsift failed"; }
+# As git writes a layout whose manual comes before its sources (doc/ before src/): the
+# manual older than each source.
+touch -d '-1 minute' "$clone/counter.txt"
+(cd "$clone" && PATH=$without_docsift && autoreconf -i && ./configure && make &&
+  make install DESTDIR="$top/clone-installed") >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "a build from a git checkout without docsift, its manual older than its sources, failed"; }
 git -C "$clone" diff --quiet || fail "a build from a git checkout changed the committed manual"
-echo "ok: a build from a git checkout with the manual committed needs no docsift"
+cmp "$top/clone-installed/usr/local/share/doc/counter/counter.txt" "$here/doc/counter.txt" ||
+  fail "the install lacks the committed manual"
+echo "ok: a build from a git checkout, its manual older than its sources, needs no docsift, and installs the committed manual"
 
 must_keep_manual "$src/counter.txt" "the Autotools build went on" make -s -C "$src/_build" ../counter.txt
 echo "ok: a source renamed, one that does not open and one that cannot be read each fail the build, and the manual stays"

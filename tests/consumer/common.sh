@@ -156,8 +156,9 @@ must_keep_manual() {
   [ ! -e "$manual.tmp" ] || fail "a partial manual was left behind"
 }
 
-# The PATH, with no docsift to be found on it and all else as it was: each folder that holds
-# one (the installed package's /usr/bin, say) stands replaced by links to the rest of it.
+# The PATH, with no docsift (nor docsift-manual, which comes with it) to be found on it and
+# all else as it was: each folder that holds one (the installed package's /usr/bin, say)
+# stands replaced by links to the rest of it.
 path_without_docsift() {
   local path="" shadows=0 dir entry shadow
   local -a folders
@@ -168,7 +169,9 @@ path_without_docsift() {
       shadow=$top/path-without-docsift/$shadows
       rm -rf "$shadow"
       mkdir -p "$shadow"
-      for entry in "$dir"/*; do [ "${entry##*/}" = docsift ] || ln -s "$entry" "$shadow/"; done
+      for entry in "$dir"/*; do
+        case ${entry##*/} in docsift | docsift-manual) ;; *) ln -s "$entry" "$shadow/" ;; esac
+      done
       dir=$shadow
     fi
     path+=${path:+:}$dir

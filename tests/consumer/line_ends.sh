@@ -35,6 +35,8 @@ sed 's/\$/\\r/' "$top/crlf-err" >&2
 exit \$status
 END
 chmod +x "$crlf/docsift"
+# docsift-manual beside it, as an install puts it.
+ln -s "$prefix/bin/docsift-manual" "$crlf/docsift-manual"
 "$crlf/docsift" "$here/counter.h" "$here/counter.c" >"$work/crlf-manual"
 [ "$(tr -d '\r' <"$work/crlf-manual")" = "$(cat "$here/doc/counter.txt")" ] &&
   grep -q $'\r$' "$work/crlf-manual" || fail "the CR LF docsift does not write the manual with CR LF"
@@ -125,7 +127,7 @@ for attributes in with without; do
   must_fail "Meson's check: a changed section passed" \
     env PATH="$crlf:$without_docsift" meson test -C "$build" --print-errorlogs
   names_changed_line
-  log_holds "The committed manual is not what the sources give." "To refresh it:"
+  log_holds "The committed manual is not what the sources give." "  to refresh it:"
   PATH=$crlf:$without_docsift meson compile -C "$build" counter-manual-update >/dev/null
   [ "$(crs "$clone/doc/counter.txt")" = 0 ] || fail "counter-manual-update wrote CRs"
   PATH=$crlf:$without_docsift meson test -C "$build" >/dev/null || fail "the refreshed manual failed Meson's check"

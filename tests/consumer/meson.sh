@@ -82,15 +82,45 @@ for found in installed "from the wrap alone"; do
     { cat "$work/log"; fail "the first commands of docs/meson.md failed, docsift $found"; }
   ! grep -E 'WARNING|DEPRECATION' "$work/log" || fail "meson setup warned"
   if [ "$found" = installed ]; then
-    log_holds "Program docsift found: YES ($prefix/bin/docsift)"
+    log_holds "Program docsift found: YES ($prefix/bin/docsift)" \
+      "Program docsift-manual found: YES ($prefix/bin/docsift-manual)"
   else
-    log_holds "Program docsift found: YES (overridden)"
+    log_holds "Program docsift found: YES (overridden)" "Program hooks/docsift-manual found: YES (overridden)"
   fi
   log_holds "counter-manual-is-current"
   cmp "$src/doc/counter.txt" "$here/doc/counter.txt" || fail "the committed manual was not made"
   cmp "$src/build/counter.txt" "$here/doc/counter.txt"
   echo "ok: the page's first commands make the committed manual, build, and pass its test"
 done
+
+# The page's version check in place of the recipe's line: met, and not.
+doc_block docs/meson.md "docsift_manual = find_program('docsift-manual', native: true, version: '>= 1.3')"
+version_check=$(cat "$block")
+recipe_line="  docsift_manual = find_program('docsift-manual', native: true)"
+for found in installed "from the wrap alone"; do
+  echo "== Meson, the page's project with its version check, docsift $found"
+  meson_copy
+  grep -qxF "$recipe_line" "$src/meson.build" || fail "the page's meson.build lacks: $recipe_line"
+  python3 - "$src/meson.build" "$recipe_line" "  $version_check" <<'PY'
+import sys
+path, old, new = sys.argv[1:]
+text = open(path).read()
+open(path, "w").write(text.replace(old + "\n", new + "\n"))
+PY
+  path=$with_docsift
+  [ "$found" = installed ] || path=$without_docsift
+  setup "$work/meson-version" "$path" -Dmanual=enabled
+  log_holds "docsift-manual found: YES ${version%%-*}"
+  PATH=$path meson compile -C "$work/meson-version" >/dev/null
+  PATH=$path meson test -C "$work/meson-version" >/dev/null || fail "the committed manual's test failed, docsift $found"
+  sed -i "s/version: '>= 1.3'/version: '>= 99'/" "$src/meson.build"
+  rm -rf "$work/meson-version"
+  must_fail "setup took docsift $version for 99, docsift $found" \
+    env PATH="$path" meson setup "$work/meson-version" "$src" -Dmanual=enabled
+  log_matches "ERROR: Invalid version of program, need '(hooks/)?docsift-manual' \\['>= 99'\\] found '${version%%-*}'"
+  echo "ok: the version check passes docsift $version, and stops setup for a version it is older than"
+done
+meson_copy
 
 echo "== Meson, docsift from the wrap, offline, none on PATH"
 build=$work/meson-wrap
@@ -127,11 +157,28 @@ must_fail "the committed manual passed for current after a section changed" \
   meson test -C "$build" --print-errorlogs
 log_holds "The committed manual is not what the sources give." "first difference, line 15:" \
   "committed:        counter_step - count one up" "sources:          counter_step - count one step up" \
-  "To refresh it:"
-(cd / && eval "$(grep -m1 '^meson compile -C ' "$work/log")") >/dev/null
+  "  to refresh it: meson compile -C "
+(cd / && eval "$(sed -n 's/^  to refresh it: //p' "$work/log" | head -1)") >/dev/null
 grep -q 'count one step up' "$src/doc/counter.txt" || fail "the refresh did not refresh the committed manual"
 meson test -C "$build" >/dev/null
 echo "ok: a stale committed manual fails its test, and the command it prints refreshes it"
+
+# A committed manual cut short, and none at all: each fails the test, which says why.
+lines=$(wc -l <"$src/doc/counter.txt")
+head -n 12 "$src/doc/counter.txt" >"$work/cut" && cp "$work/cut" "$src/doc/counter.txt"
+must_fail "a committed manual cut to 12 of its $lines lines passed" meson test -C "$build" --print-errorlogs
+log_holds "first difference, line 13:" "committed: (the end of the file)"
+rm "$src/doc/counter.txt"
+must_fail "no committed manual passed" meson test -C "$build" --print-errorlogs
+log_holds "The committed manual is missing." "  file: $src/doc/counter.txt" "  to create it: meson compile -C "
+# The refresh writes it again, and where nothing differs, writes nothing: it keeps its time.
+meson compile -C "$build" counter-manual-update >/dev/null
+meson test -C "$build" >/dev/null
+touch -d '2001-01-01 00:00:00' "$src/doc/counter.txt"
+meson compile -C "$build" counter-manual-update >/dev/null
+[ "$(stat -c %Y "$src/doc/counter.txt")" = "$(date -d '2001-01-01 00:00:00' +%s)" ] ||
+  fail "counter-manual-update wrote a committed manual that was current"
+echo "ok: a committed manual cut short fails its test at the line where it ends, a missing one is named missing, and the refresh writes only what differs"
 
 echo "== Meson, docsift from the wrap, its archive with one byte changed"
 meson_copy

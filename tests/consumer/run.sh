@@ -238,6 +238,30 @@ must_fail "FetchContent took an archive that is not the one its hash names" \
 log_holds "does not match expected value" "expected: '$archive_hash'"
 echo "ok: the archive's hash is checked: a changed byte stops configure"
 
+echo "== CMake, docsift fetched, its archive in git in a host whose .gitignore has *.gz"
+fresh_copy
+echo '*.gz' >"$src/.gitignore"
+git init -q "$src"
+git -C "$src" add -A
+git -C "$src" -c user.name=test -c user.email=test@localhost commit -q -m counter
+# What the page warns of: the archive left out, a fresh clone stops at configure.
+git clone -q "$src" "$top/clone-without-archive"
+must_fail "a clone without the archive configured" cmake -S "$top/clone-without-archive" \
+  -B "$work/build-without-archive" -DDOCSIFT_FROM=fetch "${no_installed_docsift[@]}"
+# CMake folds the message where the name is long.
+grep -qF "File not found: $top/clone-without-archive/third_party/docsift-$version.tar.gz" \
+  <<<"$(tr -s ' \n' '  ' <"$work/log")" || { cat "$work/log"; fail "configure did not say the archive was not found"; }
+doc_block docs/cmake.md "git check-ignore -v third_party/docsift-1.3.0-dev.tar.gz"
+(cd "$src" && sh -e "$block") >"$work/log" 2>&1 || { cat "$work/log"; fail "the page's git lines failed"; }
+log_holds ".gitignore:1:*.gz"$'\t'"third_party/docsift-$version.tar.gz"
+git -C "$src" -c user.name=test -c user.email=test@localhost commit -q -m "docsift's archive"
+git clone -q "$src" "$top/clone-with-archive"
+cmake -S "$top/clone-with-archive" -B "$work/build-with-archive" -DDOCSIFT_FROM=fetch \
+  "${no_installed_docsift[@]}" >"$work/log" 2>&1 || { cat "$work/log"; fail "a clone with the archive did not configure"; }
+cmake --build "$work/build-with-archive" >/dev/null
+cmp "$work/build-with-archive/doc/counter.txt" "$here/doc/counter.txt"
+echo "ok: with *.gz ignored, a clone lacks the archive and configure stops; the page's lines name the rule and commit it, and a clone builds"
+
 echo "== find_package: a 32-bit project finds the program; versions as SameMajorVersion says"
 mkdir -p "$work/find/docsift"
 tar -xzf "$archive" -C "$work/find/docsift" --strip-components=1
@@ -336,5 +360,27 @@ cmp "$src/counter.txt" "$here/doc/counter.txt"
 echo "ok: the manual as expected"
 must_keep_manual "$src/counter.txt" "make went on" make -s -C "$src"
 echo "ok: a source renamed, one that does not open and one that cannot be read each fail the build, and the manual stays"
+
+echo "== make, the page's Makefile for a committed manual"
+doc_block docs/autotools-and-make.md "# Makefile, with the manual committed"
+fresh_copy
+cp "$block" "$src/Makefile"
+without_docsift=$(path_without_docsift)
+# As a fresh clone may give it: older than its sources.
+touch -d '-1 minute' "$src/doc/counter.txt"
+PATH=$without_docsift make -C "$src" >"$work/log" 2>&1 || { cat "$work/log"; fail "make without docsift failed"; }
+log_holds "doc/counter.txt as committed: docsift, which would make it again, is not installed"
+cmp "$src/doc/counter.txt" "$here/doc/counter.txt" || fail "make without docsift changed the committed manual"
+rm "$src/doc/counter.txt"
+must_fail "make without docsift went on with no manual" env PATH="$without_docsift" make -C "$src"
+log_holds "doc/counter.txt is missing, and only docsift makes it: install docsift 1.1 or later"
+make -s -C "$src" DOCSIFT="$prefix/bin/docsift" >/dev/null
+cmp "$src/doc/counter.txt" "$here/doc/counter.txt"
+touch -d '-1 minute' "$src/doc/counter.txt"
+make -s -C "$src" >/dev/null
+[ ! "$src/doc/counter.txt" -ot "$src/counter.c" ] || fail "make with docsift did not make the manual again"
+cmp "$src/doc/counter.txt" "$here/doc/counter.txt"
+must_keep_manual "$src/doc/counter.txt" "make went on" make -s -C "$src"
+echo "ok: without docsift the committed manual is used, older than its sources or not, and a missing one named; with docsift (on PATH or DOCSIFT=) it is made again, and a source that does not open fails the build and keeps it"
 
 doc_blocks_done

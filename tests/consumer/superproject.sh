@@ -8,7 +8,9 @@
 # folder. A second copy of a newer version, which the first cannot serve, must stop
 # configure, saying why. With docsift installed under PREFIX, found by counter's
 # FetchContent (FIND_PACKAGE_ARGS), tally's copy must give way to it, though it is in
-# another folder, and the installed program make both manuals.
+# another folder, and the installed program make both manuals; with both copies by
+# add_subdirectory, docs/cmake.md's find_package at the top must make the installed one
+# serve both.
 #
 #   tests/consumer/superproject.sh PREFIX
 set -euo pipefail
@@ -64,6 +66,31 @@ ctest --test-dir "$build" --output-on-failure >"$work/log" || { cat "$work/log";
 log_holds "100% tests passed, 0 tests failed out of 2"
 echo "ok: the installed docsift, found in one library's folder, serves the other's too, which builds none, and makes both manuals"
 
+echo "== docsift installed, both libraries' copies by add_subdirectory, with and without the page's find_package at the top"
+doc_block docs/cmake.md "# The superproject's CMakeLists.txt, before the libraries' add_subdirectory lines"
+for top_line in without with; do
+  superproject_copy
+  [ "$top_line" = without ] || sed -i "/^add_subdirectory(counter)$/e cat '$block'" "$src/CMakeLists.txt"
+  build=$work/superproject-installed-$top_line
+  CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja "-DCMAKE_CXX_FLAGS=$strict_cxx_flags" \
+    -DDOCSIFT_FROM=subdirectory -DCMAKE_PREFIX_PATH="$prefix" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "configure failed, $top_line the page's line"; }
+  cmake --build "$build" >/dev/null
+  built=$(find "$build" -type f -name docsift)
+  if [ "$top_line" = without ]; then
+    [ -n "$built" ] || fail "without the page's line a docsift was not built: the check below shows nothing"
+    continue
+  fi
+  grep -qx 'find_package(docsift 1.3 QUIET)' "$src/CMakeLists.txt" || fail "the page's line is not in the superproject"
+  for library in counter tally; do
+    log_holds "-- docsift $version in $src/$library/third_party/docsift: not built, docsift $version from $prefix/bin/docsift serves this build"
+  done
+  [ -z "$built" ] || fail "a docsift was built beside the installed one: $built"
+  cmp "$build/counter/doc/counter.txt" "$here/doc/counter.txt"
+  cmp "$build/tally/doc/tally.txt" "$here/tally/doc/tally.txt"
+done
+echo "ok: a library's add_subdirectory builds a docsift beside the installed one, unless the superproject finds that first, as the page says; then it serves both"
+
 # Installed, each library's manual goes where its own project puts its documents: counter,
 # which names no folders, in share/doc/<its project>; tally in its CMAKE_INSTALL_DOCDIR.
 build=$work/superproject-subdirectory
@@ -107,3 +134,5 @@ for wanted in "$((major + 1)).0.0" "$major.$((minor + 1)).0"; do
     { cat "$work/log"; fail "the message does not say which docsift is needed and which is there"; }
 done
 echo "ok: a copy of docsift of the next major version, or a newer minor one, after $version stops configure, and says why"
+
+doc_blocks_done

@@ -98,7 +98,7 @@ cmp "$installed/share/doc/tally/tally.txt" "$build/doc/tally.txt" || fail "the i
   fail "tally's documentation folder holds: $(ls "$installed/share/doc/tally")"
 # Everything else is tally's library and header, or docsift's in places of its own.
 others=$(cd "$installed" && find . -type f ! -path ./share/doc/tally/\* |
-  grep -vxE '\./(lib/libtally\.so|include/tally\.h|bin/docsift|share/man/man1/docsift\.1|share/doc/docsift/.*|lib/cmake/docsift/docsift[A-Za-z-]*\.cmake)' || true)
+  grep -vxE '\./(lib/libtally\.so|include/tally\.h|bin/docsift|bin/docsift-manual|share/man/man1/docsift\.1|share/man/man1/docsift-manual\.1|share/doc/docsift/.*|lib/cmake/docsift/docsift[A-Za-z-]*\.cmake)' || true)
 [ -z "$others" ] || fail "installed where docsift's files do not belong: $others"
 for file in README.md LICENSE CHANGELOG.md docs/cmake.md examples/demo.c; do
   cmp "$installed/share/doc/docsift/$file" "$repo/$file"
@@ -121,7 +121,8 @@ wanted=$(printf '%s\n' ./data/doc/tally/LICENSE ./data/doc/tally/tally.txt ./inc
   ./lib64/cmake/docsift/docsiftConfig.cmake ./lib64/cmake/docsift/docsiftConfigVersion.cmake \
   ./lib64/cmake/docsift/docsiftManual.cmake ./lib64/cmake/docsift/docsiftRun.cmake \
   ./lib64/cmake/docsift/docsiftTargets-noconfig.cmake ./lib64/cmake/docsift/docsiftTargets.cmake \
-  ./lib64/libtally.so ./libexec/tally/docsift ./manuals/man1/docsift.1 | sort)
+  ./lib64/libtally.so ./libexec/tally/docsift ./libexec/tally/docsift-manual ./manuals/man1/docsift.1 \
+  ./manuals/man1/docsift-manual.1 | sort)
 [ "$listed" = "$wanted" ] || fail "with the host's folders, the install holds: $listed"
 [ -f "$installed/data/doc/docsift/README.md" ] || fail "docsift's documents are not in data/doc/docsift"
 echo "ok: with the host's CMAKE_INSTALL_BINDIR, LIBDIR, DATAROOTDIR and MANDIR, docsift's files follow them"

@@ -125,7 +125,7 @@ doc_block README.md "tar -xzf docsift-$version.tar.gz && cd docsift-$version"
   { cat "$work/log"; fail "the README's install from the source archive failed"; }
 installed=$unpacked/staged/usr/local
 listed=$(cd "$installed" && find . -type f | sed 's,^\./,,' | grep -vE '^share/doc/docsift/(docs|examples)/' | sort)
-[ "$listed" = "$(printf '%s\n' bin/docsift share/man/man1/docsift.1 share/doc/docsift/README.md \
+[ "$listed" = "$(printf '%s\n' bin/docsift bin/docsift-manual share/man/man1/docsift.1 share/man/man1/docsift-manual.1 share/doc/docsift/README.md \
   share/doc/docsift/LICENSE share/doc/docsift/CHANGELOG.md lib/cmake/docsift/docsiftConfig.cmake \
   lib/cmake/docsift/docsiftConfigVersion.cmake lib/cmake/docsift/docsiftManual.cmake \
   lib/cmake/docsift/docsiftRun.cmake lib/cmake/docsift/docsiftTargets-release.cmake \
