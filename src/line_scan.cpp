@@ -16,7 +16,8 @@ void find(const char* text, std::size_t size, const char* bytes, std::size_t cou
           std::uint64_t* bits) {
   std::fill(bits, bits + (size + 63) / 64, 0);
   const char* const end = text + size;
-  for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, bytes[0], end - at)));
+  for (const char* at = text; (at = static_cast<const char*>(
+                                   std::memchr(at, bytes[0], static_cast<std::size_t>(end - at))));
        ++at) {
     if (end - at >= static_cast<std::ptrdiff_t>(count) && std::memcmp(at, bytes, count) == 0) {
       set_bit(bits, static_cast<std::size_t>(at - text));

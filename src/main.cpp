@@ -34,8 +34,8 @@ void show_usage(text_output& errors) {
 
 // The walk over the named sources: each opened, scanned and closed in turn.
 struct source_run final : name_handler {
-  source_run(text_block& block, text_output& out, text_output& errors)
-      : block(block), out(out), errors(errors) {}
+  source_run(text_block& text, text_output& manual, text_output& messages)
+      : block(text), out(manual), errors(messages) {}
 
   // A name that is passed over, as cat and wc pass over a name that does not open, is
   // reported and the run goes on, but fails at its end: a manual that lacks a source is not
