@@ -12,9 +12,8 @@
 # deleted or renamed is refused with docsift's message. And the hook refuses to run with
 # no docsift on PATH, or one older than 1.1, and says why, and runs with any later one.
 # docsift's repository cloned with core.autocrlf=true, as pre-commit clones it for a user
-# who has that, keeps the hook and the byte-for-byte fixtures as committed, and the hook
-# runs from pre-commit's checkout (and would not, were the hook's line of .gitattributes
-# gone).
+# who has that, keeps every file as committed, and the hook runs from pre-commit's checkout
+# (and would not, were the line of .gitattributes that keeps text LF gone).
 #
 #   tests/consumer/pre_commit.sh PREFIX
 set -euo pipefail
@@ -151,36 +150,34 @@ mkdir "$autocrlf_home"
 printf '[core]\n\tautocrlf = true\n' >"$autocrlf_home/.gitconfig"
 # with_autocrlf <command>...: as a user whose git config has core.autocrlf=true.
 with_autocrlf() { HOME=$autocrlf_home "$@"; }
-# What must come out of any checkout as committed: the hook, which sh runs, and the
-# fixtures that the tests compare byte for byte.
-mapfile -t as_committed < <(git -C "$hook_repo" ls-files hooks/docsift-manual tests/consumer/doc/counter.txt \
-  tests/consumer/tally/doc/tally.txt tests/data examples fuzz/seeds)
+# Every file comes out of any checkout as committed: the hook, which sh runs, the scripts
+# that bash runs, and the fixtures that the tests compare byte for byte.
 with_autocrlf git clone -q "$hook_repo" "$top/autocrlf-clone"
-grep -q $'\r$' "$top/autocrlf-clone/README.md" || fail "core.autocrlf=true gave the README no CR LF: the checks below show nothing"
-for file in "${as_committed[@]}"; do
-  git -C "$hook_repo" show "HEAD:$file" | cmp -s - "$top/autocrlf-clone/$file" ||
-    fail "a checkout with core.autocrlf=true changed $file"
-done
+[ "$(with_autocrlf git -C "$top/autocrlf-clone" config core.autocrlf)" = true ] || fail "the clone does not have core.autocrlf=true"
+git -c core.autocrlf=false clone -q "$hook_repo" "$top/as-committed"
+changed=$(diff -rq --exclude=.git "$top/as-committed" "$top/autocrlf-clone" || true)
+[ -z "$changed" ] || fail "a checkout with core.autocrlf=true changed files: $changed"
 # The hook from pre-commit's own checkout: a stale manual refreshed as ever.
 sed -i 's/count one up again/count one up (stale)/' "$library/doc/counter.txt"
 must_fail "a stale manual passed the hook checked out with core.autocrlf=true" \
   in_library with_autocrlf env PRE_COMMIT_HOME="$top/pre-commit-autocrlf" pre-commit run --all-files
 log_holds "$refreshed"
 git -C "$library" diff --quiet || fail "the hook checked out with core.autocrlf=true did not put the manual right"
-checkout=$(dirname "$(dirname "$(find "$top/pre-commit-autocrlf" -path '*/hooks/docsift-manual' | head -1)")")
-grep -q $'\r$' "$checkout/README.md" || fail "pre-commit's checkout of the hook has no CR LF: the check above shows nothing"
-# And so it fails where docsift's .gitattributes lacks the hook's line.
-without_line=$top/docsift-without-the-hook-line
+# And so it fails where docsift's .gitattributes does not keep every text file LF: the
+# checkout of the hook's repository then has CR LF.
+without_line=$top/docsift-without-the-lf-line
 cp -r "$hook_repo" "$without_line"
-sed -i '\|^hooks/docsift-manual text eol=lf$|d' "$without_line/.gitattributes"
-git -C "$without_line" commit -q -am "the hook's line dropped"
+sed -i '/^\* text=auto eol=lf$/d' "$without_line/.gitattributes"
+git -C "$without_line" commit -q -am "the line that keeps text LF dropped"
 git -C "$without_line" tag -f -a "v$version" -m "docsift $version" >/dev/null
 sed -i "s|^\(  - repo: \).*|\1$without_line|" "$library/.pre-commit-config.yaml"
 sed -i 's/count one up again/count one up (stale)/' "$library/doc/counter.txt"
 must_fail "the hook ran from a CR LF checkout" \
   in_library with_autocrlf env PRE_COMMIT_HOME="$top/pre-commit-without-line" pre-commit run --all-files
 ! grep -qF "$refreshed" "$work/log" || fail "the hook ran from a CR LF checkout"
+checkout=$(dirname "$(dirname "$(find "$top/pre-commit-without-line" -path '*/hooks/docsift-manual' | head -1)")")
+grep -q $'\r$' "$checkout/hooks/docsift-manual" || fail "the hook came out LF without the line: the check above shows nothing"
 git -C "$library" checkout -q -- .
-echo "ok: under core.autocrlf=true, docsift's checkout keeps the hook and the fixtures as committed, and pre-commit's runs the hook; without the hook's line in .gitattributes it would not run"
+echo "ok: under core.autocrlf=true, docsift's checkout keeps every file as committed, and pre-commit's runs the hook; without the line of .gitattributes that keeps text LF it would not run"
 
 doc_blocks_done
