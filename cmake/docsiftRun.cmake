@@ -152,8 +152,8 @@ if(have STREQUAL wanted)
   return()
 endif()
 
-# The bytes of `text` from `start` to the end of that line, as text; a NUL, which a string
-# cannot hold, left out.
+# The bytes of `text` from `start` to the end of that line, as text, a CR shown as \r; a
+# NUL, which a string cannot hold, left out.
 function(line_from text start out_var)
   string(SUBSTRING "${text}" ${start} -1 rest)
   string(FIND "${rest}" "0a;" end)
@@ -169,6 +169,7 @@ function(line_from text start out_var)
   set(line "")
   if(codes)
     string(ASCII ${codes} line)
+    string(REPLACE "\r" "\\r" line "${line}")
   endif()
   set(${out_var} "${line}" PARENT_SCOPE)
 endfunction()

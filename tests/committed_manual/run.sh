@@ -39,9 +39,9 @@ empty|\n|a\n|1||a
 an empty committed copy||a\n|1|(the end of the file)|a
 a lone line end against nothing|\n||1||(the end of the file)
 a blank line put in|a\n\nb\n|a\nb\n|2||b
-CR CR LF|a\nb\r\r\nc\n|a\nb\nc\n|2|b\r|b
-a CR in the line|a\rb\n|ab\n|1|a\rb|ab
-a CR at the end, no line end|a\nb\r\r|a\nb\n|2|b\r|b
+CR CR LF|a\nb\r\r\nc\n|a\nb\nc\n|2|b\\r|b
+a CR in the line|a\rb\n|ab\n|1|a\\rb|ab
+a CR at the end, no line end|a\nb\r\r|a\nb\n|2|b\\r|b
 what CMake would take for its own|x;y @PROJECT_NAME@ #cmakedefine A \\\\ ${B}\n|x;y @PROJECT_NAME@ #cmakedefine A \\\\ ${C}\n|1|x;y @PROJECT_NAME@ #cmakedefine A \\\\ ${B}|x;y @PROJECT_NAME@ #cmakedefine A \\\\ ${C}
 UTF-8|caf\303\251\n|cafe\n|1|caf\303\251|cafe
 missing|MISSING|a\n|MISSING

@@ -112,7 +112,18 @@ touch -d '-1 minute' "$clone/counter.txt"
 git -C "$clone" diff --quiet || fail "a build from a git checkout changed the committed manual"
 cmp "$top/clone-installed/usr/local/share/doc/counter/counter.txt" "$here/doc/counter.txt" ||
   fail "the install lacks the committed manual"
-echo "ok: a build from a git checkout, its manual older than its sources, needs no docsift, and installs the committed manual"
+# Its tarball, made there without docsift: the manual newer than its sources all the same,
+# so that a build with docsift takes it for current, and never writes a read-only tree.
+(cd "$clone" && PATH=$without_docsift make dist) >"$work/log" 2>&1 || { cat "$work/log"; fail "make dist without docsift failed"; }
+mkdir "$top/clone-tarball"
+tar -xzf "$clone/counter-1.0.tar.gz" -C "$top/clone-tarball"
+for file in counter.c counter.h; do
+  [ "$top/clone-tarball/counter-1.0/counter.txt" -nt "$top/clone-tarball/counter-1.0/$file" ] ||
+    fail "the tarball made without docsift has a manual no newer than $file"
+done
+(cd "$top/clone-tarball/counter-1.0" && ./configure DOCSIFT="$prefix/bin/docsift" && make -q counter.txt) >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "a build with docsift from that tarball would make the manual again"; }
+echo "ok: a build from a git checkout, its manual older than its sources, needs no docsift, and installs the committed manual; its tarball's manual is newer than its sources"
 
 must_keep_manual "$src/counter.txt" "the Autotools build went on" make -s -C "$src/_build" ../counter.txt
 echo "ok: a source renamed, one that does not open and one that cannot be read each fail the build, and the manual stays"

@@ -369,18 +369,21 @@ without_docsift=$(path_without_docsift)
 # As a fresh clone may give it: older than its sources.
 touch -d '-1 minute' "$src/doc/counter.txt"
 PATH=$without_docsift make -C "$src" >"$work/log" 2>&1 || { cat "$work/log"; fail "make without docsift failed"; }
-log_holds "doc/counter.txt as committed: docsift, which would make it again, is not installed"
+log_holds "doc/counter.txt as committed: docsift, which would make it again, is not found"
 cmp "$src/doc/counter.txt" "$here/doc/counter.txt" || fail "make without docsift changed the committed manual"
 rm "$src/doc/counter.txt"
 must_fail "make without docsift went on with no manual" env PATH="$without_docsift" make -C "$src"
 log_holds "doc/counter.txt is missing, and only docsift makes it: install docsift 1.1 or later"
-make -s -C "$src" DOCSIFT="$prefix/bin/docsift" >/dev/null
+PATH=$without_docsift make -s -C "$src" DOCSIFT="$prefix/bin/docsift" >/dev/null
 cmp "$src/doc/counter.txt" "$here/doc/counter.txt"
+touch -d '-1 minute' "$src/doc/counter.txt"
+DOCSIFT=$prefix/bin/docsift PATH=$without_docsift make -s -C "$src" >/dev/null
+[ ! "$src/doc/counter.txt" -ot "$src/counter.c" ] || fail "make did not take DOCSIFT from the environment"
 touch -d '-1 minute' "$src/doc/counter.txt"
 make -s -C "$src" >/dev/null
 [ ! "$src/doc/counter.txt" -ot "$src/counter.c" ] || fail "make with docsift did not make the manual again"
 cmp "$src/doc/counter.txt" "$here/doc/counter.txt"
 must_keep_manual "$src/doc/counter.txt" "make went on" make -s -C "$src"
-echo "ok: without docsift the committed manual is used, older than its sources or not, and a missing one named; with docsift (on PATH or DOCSIFT=) it is made again, and a source that does not open fails the build and keeps it"
+echo "ok: without docsift the committed manual is used, older than its sources or not, and a missing one named; with docsift (on PATH, DOCSIFT= or DOCSIFT in the environment) it is made again, and a source that does not open fails the build and keeps it"
 
 doc_blocks_done
