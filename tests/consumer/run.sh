@@ -277,17 +277,19 @@ else()
   # one is refused, and hide the fault.
   find_package(docsift ${WANTED} REQUIRED NO_DEFAULT_PATH PATHS ${PREFIX})
 endif()
+message(STATUS "docsift_VERSION: ${docsift_VERSION}")
 END
-# Versions about this one, X.Y.Z or X.Y.Z-dev, which CMake takes for X.Y.Z: its own major
-# and minor, and its major alone, accepted; an older major, the next minor and the next
-# major refused.
+# Versions about this one, X.Y.Z or X.Y.Z-dev, which CMake takes for X.Y.Z, as
+# docs/cmake.md says: X.Y.Z itself, its own major and minor, and its major alone,
+# accepted, docsift_VERSION saying the version as it stands; an older major, the next
+# minor and the next major refused.
 major=${version%%.*}
 minor=${version#*.}
 minor=${minor%%.*}
 for from in package subdirectory; do
   hidden=()
   [ "$from" = package ] || hidden=("${no_installed_docsift[@]}")
-  for wanted in "4 $major.$minor found" "8 $major.0.0 found" "4 $((major - 1)).9 refused" \
+  for wanted in "8 ${version%-dev} found" "4 $major.$minor found" "8 $major.0.0 found" "4 $((major - 1)).9 refused" \
     "8 $major.$((minor + 1)) refused" "4 $((major + 1)).0 refused"; do
     read -r pointer_size wanted_version outcome <<<"$wanted"
     rm -rf "$work/find/build"
@@ -300,9 +302,10 @@ for from in package subdirectory; do
     fi
     [ "$got" = "$outcome" ] ||
       { cat "$work/log"; fail "find_package(docsift $wanted_version) with $pointer_size-byte pointers, from $from: $got"; }
+    [ "$got" = refused ] || log_holds "-- docsift_VERSION: $version"
   done
 done
-echo "ok: docsift $version found from a 32-bit project, $major.$minor and $major.0.0 accepted, $((major - 1)).9, $major.$((minor + 1)) and $((major + 1)).0 refused, installed and as a subfolder"
+echo "ok: docsift $version found from a 32-bit project, ${version%-dev}, $major.$minor and $major.0.0 accepted, docsift_VERSION $version, $((major - 1)).9, $major.$((minor + 1)) and $((major + 1)).0 refused, installed and as a subfolder"
 
 echo "== the run script, with a docsift that a signal ends after it wrote part of a manual"
 killed=$top/killed-docsift

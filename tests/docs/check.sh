@@ -68,6 +68,47 @@ for package in $(sed 's/^sudo apt-get install //' "$installs"); do
 done
 echo "ok: each package of the README's apt-get line is one that CI installs"
 
+# The README's synopsis is the manual page's, as man shows it: each .Nm begins a line,
+# .Op puts what follows in brackets, .Fl puts a hyphen before a flag.
+doc_block README.md "docsift [sourcefile ...]"
+page_synopsis=$(awk '
+  /^\.Sh / { in_synopsis = ($2 == "SYNOPSIS"); next }
+  !in_synopsis { next }
+  /^\.Nm$/ { if (line != "") print line; line = "docsift"; next }
+  /^\.Op Ar / { sub(/^\.Op Ar /, ""); line = line " [" $0 "]"; next }
+  /^\.Ar / { sub(/^\.Ar /, ""); line = line " " $0; next }
+  /^\.Fl / { sub(/^\.Fl /, ""); line = line " -" $0; next }
+  { print "a macro this check does not read: " $0 >"/dev/stderr"; exit 1 }
+  END { if (line != "") print line }' "$docs_top/man/docsift.1") || fail "the page's synopsis cannot be read"
+[ "$(cat "$block")" = "$page_synopsis" ] ||
+  fail "the README's synopsis is not the manual page's:
+$(cat "$block")
+and
+$page_synopsis"
+echo "ok: the README's synopsis is the manual page's"
+
+# Each manual page says docsift's version, and is dated: at a release, the release's date in
+# CHANGELOG.md; between releases, no earlier than the last release's.
+version=$(sed -n 's/^set(docsift_own_version \(.*\))$/\1/p' "$docs_top/CMakeLists.txt")
+release_line=$(grep -m1 -E '^## [0-9]+\.[0-9]+\.[0-9]+ \([0-9]{4}-[0-9]{2}-[0-9]{2}\)$' "$docs_top/CHANGELOG.md") ||
+  fail "CHANGELOG.md names no release with its date"
+release_version=$(sed 's/^## \([^ ]*\) .*/\1/' <<<"$release_line")
+release_date=$(sed 's/.*(\(.*\))$/\1/' <<<"$release_line")
+case $version in
+  *-dev) ;;
+  *) [ "$release_version" = "$version" ] || fail "CHANGELOG.md's newest release is $release_version, not $version" ;;
+esac
+for page in "$docs_top"/man/*.1; do
+  grep -qx ".Os docsift $version" "$page" || fail "${page#"$docs_top"/} does not say docsift $version (.Os)"
+  dated=$(sed -n 's/^\.Dd //p' "$page")
+  day=$(LC_ALL=C date -u -d "$dated" +%F 2>/dev/null) || fail "${page#"$docs_top"/}: not a date: .Dd $dated"
+  case $version in
+    *-dev) [[ ! $day < $release_date ]] || fail "${page#"$docs_top"/} is dated $dated, before $release_version ($release_date)" ;;
+    *) [ "$day" = "$release_date" ] || fail "${page#"$docs_top"/} is dated $dated, not $release_version's $release_date" ;;
+  esac
+done
+echo "ok: each manual page says docsift $version, and is dated for it (the last release: $release_version, $release_date)"
+
 "$docs_top/tests/docs/links.sh" "$docs_top/README.md" "$docs_top/CHANGELOG.md" \
   "$docs_top/CONTRIBUTING.md" "$docs_top/docs"
 echo "ok: every link between the documents leads to one"

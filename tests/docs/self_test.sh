@@ -2,7 +2,8 @@
 # The documents' checks, seen to fail where they should: each run on a copy of the
 # documents and of what checks them, with one fault planted, must fail. links.sh with a
 # link that leads nowhere; check.sh with a block that no row names, a row that names no
-# block, and the README's example output edited; and blocks.sh's doc_blocks_done for a
+# block, the README's example output edited, its synopsis not the manual page's, and a
+# page dated before the last release; and blocks.sh's doc_blocks_done for a
 # test that took none of the blocks its rows name.
 #
 #   tests/docs/self_test.sh DOCSIFT
@@ -22,7 +23,7 @@ fresh_copy() {
   rm -rf "$work/copy"
   mkdir "$work/copy"
   cp -r "$repo/README.md" "$repo/CHANGELOG.md" "$repo/CONTRIBUTING.md" "$repo/docs" "$repo/tests" \
-    "$repo/.ci" "$work/copy"
+    "$repo/.ci" "$repo/CMakeLists.txt" "$repo/man" "$work/copy"
 }
 # must_fail <the fault> <command>...: the command, run in the copy, fails.
 must_fail() {
@@ -70,6 +71,19 @@ sed -i 's/^       Sets the counter to zero\.$/       Sets the counter to one./' 
 fails_saying "the README's example output edited" "the README's example is not what docsift writes" \
   bash tests/docs/check.sh "$docsift"
 echo "ok: the README's example output edited fails check.sh"
+
+fresh_copy
+sed -i 's/^\.Op Ar sourcefile \.\.\.$/.Ar sourcefile .../' "$work/copy/man/docsift.1"
+! cmp -s "$repo/man/docsift.1" "$work/copy/man/docsift.1" || fail "the page's synopsis was not edited"
+fails_saying "the page's synopsis not the README's" "the README's synopsis is not the manual page's" \
+  bash tests/docs/check.sh "$docsift"
+echo "ok: a manual page whose synopsis is not the README's fails check.sh"
+
+fresh_copy
+sed -i 's/^\.Dd .*/.Dd December 14, 2026/' "$work/copy/man/docsift-manual.1"
+fails_saying "a manual page dated before the last release" "man/docsift-manual.1 is dated December 14, 2026, before" \
+  bash tests/docs/check.sh "$docsift"
+echo "ok: a manual page dated before the last release fails check.sh"
 
 fresh_copy
 cat >"$work/copy/takes-none.sh" <<'END'
