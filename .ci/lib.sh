@@ -95,8 +95,8 @@ windows_zip() {
   package "$windows_zip" build/windows/docsift.exe build/windows fakeroot cpack
 }
 # The Arch package as docs/releasing.md makes it: in /tmp/docsift-arch, which another release
-# may want at the same time (flock on /tmp/docsift-arch.lock, as the page does), with the
-# packager and the commit's time given, as an unprivileged user, its tests run by check().
+# may want at the same time (flock on /tmp, as the page does), with the packager and the
+# commit's time given, as an unprivileged user, its tests run by check().
 arch_build=/tmp/docsift-arch
 arch_package=build/releases/docsift-$arch_version-1-x86_64.pkg.tar.zst
 arch_package() {
@@ -106,30 +106,89 @@ arch_package() {
     return 0
   fi
   id docsift-builder >/dev/null 2>&1 || $sudo useradd --create-home docsift-builder
-  mkdir -p "$arch_build.lock"
   (
     flock 9
     arch_package_in_its_folder
-  ) 9<"$arch_build.lock"
+  ) 9</tmp
 }
 arch_package_in_its_folder() {
   local made_from=build/releases/.arch-package-from
-  $sudo rm -rf "$arch_build"
-  mkdir "$arch_build"
-  cp "$archive" build/release/PKGBUILD "$arch_build"
-  $sudo chown -R docsift-builder "$arch_build"
-  # Where pacman keeps what it knows, for the .BUILDINFO's list of installed packages: none.
-  $sudo mkdir -p /var/lib/pacman
-  local commit_time
-  commit_time=$(git log -1 --format=%ct)
-  (cd "$arch_build" && $sudo runuser -u docsift-builder -- env SOURCE_DATE_EPOCH="$commit_time" \
-    PACKAGER='docsift developers <maintainers@users.noreply.c-seed-3ffa1b5d.example>' PKGEXT=.pkg.tar.zst \
-    makepkg --nodeps --noconfirm) >build/makepkg.log 2>&1 || { cat build/makepkg.log; return 1; }
+  makepkg_in_its_folder "$archive" build/release/PKGBUILD build/makepkg.log
   grep -q '^==> Starting check()' build/makepkg.log && grep -q '^100% tests passed' build/makepkg.log ||
     { cat build/makepkg.log; echo "makepkg ran no tests"; return 1; }
   cp "$arch_build/docsift-$arch_version-1-x86_64.pkg.tar.zst" build/releases/
   sha256sum <"$archive" >"$made_from"
   $sudo rm -rf "$arch_build"
+}
+# makepkg_in_its_folder <archive> <PKGBUILD> <log> <makepkg option>...: makepkg on the two in
+# $arch_build as docsift-builder, with the commit's time; the package left there.
+makepkg_in_its_folder() {
+  local commit_time
+  commit_time=$(git -C "$(dirname "$2")" log -1 --format=%ct)
+  $sudo rm -rf "$arch_build"
+  mkdir "$arch_build"
+  cp "$1" "$2" "$arch_build"
+  $sudo chown -R docsift-builder "$arch_build"
+  # Where pacman keeps what it knows, for the .BUILDINFO's list of installed packages: none.
+  $sudo mkdir -p /var/lib/pacman
+  (cd "$arch_build" && $sudo runuser -u docsift-builder -- env SOURCE_DATE_EPOCH="$commit_time" \
+    PACKAGER='docsift developers <maintainers@users.noreply.c-seed-3ffa1b5d.example>' PKGEXT=.pkg.tar.zst \
+    makepkg --nodeps --noconfirm "${@:4}") >"$3" 2>&1 || { cat "$3"; return 1; }
+}
+# The Arch package of the other version, its archive and PKGBUILD made by dist in that
+# clone; no tests, whose banner is the commit's version.
+other_version_arch_package() {
+  local file=docsift-$other_arch_version-1-x86_64.pkg.tar.zst
+  other_version_built release
+  cmake --build "$other_tree/build/release" --target dist >/dev/null
+  (
+    flock 9
+    makepkg_in_its_folder "$other_tree/build/release/docsift-$other_version.tar.gz" \
+      "$other_tree/build/release/PKGBUILD" "$other_tree/build/makepkg.log" --nocheck
+    [ -f "$arch_build/$file" ] || { ls "$arch_build"; echo "docsift $other_version made no $file"; return 1; }
+    cp "$arch_build/$file" "$other_tree/build/"
+    $sudo rm -rf "$arch_build"
+  ) 9</tmp
+  echo "docsift $other_version: $file"
+}
+
+# The other kind of version than the commit's: between releases the release it leads to, at
+# a release that release with -dev, as between releases. Each package step makes its package
+# of that version too, from a clone whose CMakeLists.txt says so, and checks its name and
+# version: a rule that holds only at a release, or only between them, then fails.
+case $version in
+  *-dev) other_version=${version%-dev} ;;
+  *) other_version=$version-dev ;;
+esac
+read -r other_deb_version other_rpm_version other_arch_version \
+  <<<"$(cmake -DVERSION="$other_version" -P packaging/versions.cmake)"
+other_tree=$PWD/build/other-version/docsift
+# other_version_built <preset>: that clone, made afresh from HEAD for each step that needs
+# it, configured and built with the preset.
+other_version_built() {
+  if [ "$(git -C "$other_tree" rev-parse HEAD^ 2>/dev/null)" != "$(git rev-parse HEAD)" ]; then
+    rm -rf "$(dirname "$other_tree")"
+    git clone -q "$PWD" "$other_tree"
+    sed -i "s/^set(docsift_own_version $version)$/set(docsift_own_version $other_version)/" \
+      "$other_tree/CMakeLists.txt"
+    grep -qx "set(docsift_own_version $other_version)" "$other_tree/CMakeLists.txt" ||
+      { echo "the clone's version was not made $other_version"; return 1; }
+    git -C "$other_tree" -c user.name=ci -c user.email=ci@localhost commit -q -am "docsift $other_version"
+  fi
+  (cd "$other_tree" && cmake --preset "$1" >/dev/null && cmake --build --preset "$1" >/dev/null)
+}
+# other_version_package <file> <preset> <command>...: the package of the other version, made
+# by the command in the preset's build folder of that clone, where it must be as <file>.
+other_version_package() {
+  local file=$1 preset=$2
+  shift 2
+  other_version_built "$preset"
+  rm -f "$other_tree/build/$preset/$file"
+  (cd "$other_tree/build/$preset" && "$@") >"$other_tree/build/$preset/package.log" 2>&1 ||
+    { cat "$other_tree/build/$preset/package.log"; echo "the $other_version package failed"; return 1; }
+  [ -f "$other_tree/build/$preset/$file" ] ||
+    { ls "$other_tree/build/$preset"; echo "docsift $other_version made no $file"; return 1; }
+  echo "docsift $other_version: $file"
 }
 
 # --- Checks that several steps make.

@@ -25,11 +25,13 @@ add_custom_target(dist
 
 # Each package shaped by packaging/stage.cmake, which CPack runs with what it needs.
 find_program(DOCSIFT_GZIP gzip)
+find_program(DOCSIFT_BSDTAR bsdtar)
 find_package(Git QUIET)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/stage.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/finish.cmake)
 set(CPACK_DOCSIFT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_DOCSIFT_GZIP ${DOCSIFT_GZIP})
+set(CPACK_DOCSIFT_BSDTAR ${DOCSIFT_BSDTAR})
 set(CPACK_DOCSIFT_GIT ${GIT_EXECUTABLE})
 set(CPACK_DOCSIFT_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_DOCSIFT_BINDIR ${CMAKE_INSTALL_BINDIR})

@@ -51,7 +51,7 @@ echo "cd '$folder'" >"$script"
 doc_block docs/releasing.md "git clone -q --branch v$version ..."
 sed "s|https://git.example.org/docsift.git|$published|" "$block" >>"$script"
 for first in "cmake --preset release && cmake --build --preset release && cmake --build ..." \
-  "mkdir -p /tmp/docsift-arch.lock && flock /tmp/docsift-arch.lock sh -ec '" "mkdir release.partial && ..."; do
+  "flock /tmp sh -ec '" "rm -rf release release.partial && mkdir release.partial &&"; do
   doc_block docs/releasing.md "$first"
   cat "$block" >>"$script"
 done
