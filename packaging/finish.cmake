@@ -33,7 +33,7 @@ endfunction()
 
 # write_members(<output> <format> <folder> <line>...): an archive of the members that the
 # mtree lines name, in the order given, each file's bytes taken from <folder>, where its
-# name leads; gzip'd where <output> ends in .gz.
+# name leads; gzip'd where the format ends in +gzip.
 function(write_members output format folder)
   set(spec "#mtree")
   foreach(line IN LISTS ARGN)
@@ -48,8 +48,8 @@ function(write_members output format folder)
   file(WRITE "${output}.mtree" "${spec}\n")
   # Written to a file, not a pipe, the archive is not padded out to bsdtar's block size,
   # which an ar archive cannot take.
-  if(output MATCHES "\\.gz$")
-    execute_process(COMMAND "${CPACK_DOCSIFT_BSDTAR}" -cf - --format ${format} "@${output}.mtree"
+  if(format MATCHES "^(.*)\\+gzip$")
+    execute_process(COMMAND "${CPACK_DOCSIFT_BSDTAR}" -cf - --format ${CMAKE_MATCH_1} "@${output}.mtree"
                     COMMAND "${CPACK_DOCSIFT_GZIP}" -9 -n
                     OUTPUT_FILE "${output}" WORKING_DIRECTORY "${folder}"
                     RESULTS_VARIABLE statuses ERROR_VARIABLE errors)
@@ -111,7 +111,7 @@ function(deb_made_again package)
   file(WRITE "${folder}/control/md5sums" "${sums}\n")
   members_of("${folder}/control.tar.gz" control_members)
   list(SORT control_members)
-  write_members("${folder}/control.tar.gz" gnutar "${folder}/control" ${control_members})
+  write_members("${folder}/control.tar.gz" gnutar+gzip "${folder}/control" ${control_members})
   # Debian reads the three in this order.
   members_of("${package}" outer)
   set(ordered "")
@@ -137,7 +137,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(package MATCHES "\\.deb$")
     deb_made_again("${package}")
   elseif(package MATCHES "\\.tar\\.gz$")
-    sorted_members("${package}" paxr)
+    sorted_members("${package}" paxr+gzip)
   elseif(package MATCHES "\\.zip$")
     sorted_members("${package}" zip)
   endif()
