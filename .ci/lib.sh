@@ -293,11 +293,11 @@ hardened_elf() {
   guards_own_stack objdump "$2"
 }
 
-# Folders and the program 0755, every other file 0644, in a listing of ls -l's shape.
+# Folders and the programs 0755, every other file 0644, in a listing of ls -l's shape.
 modes_right() {
   awk '{ mode = $1; name = $NF }
     mode ~ /^d/ { if (mode != "drwxr-xr-x") wrong = wrong "\n  " mode " " name; next }
-    name ~ /(^|\/)(bin\/docsift|docsift\.exe)$/ {
+    name ~ /(^|\/)(bin\/docsift|bin\/docsift-manual|docsift\.exe|docsift-manual)$/ {
       if (mode != "-rwxr-xr-x") wrong = wrong "\n  " mode " " name; next }
     mode != "-rw-r--r--" { wrong = wrong "\n  " mode " " name }
     END { if (wrong != "") { print "wrong modes in " what ":" wrong; exit 1 } }' what="$1"
