@@ -7,7 +7,8 @@
 #   .rpm     the licence in share/licenses, the manual page compressed by gzip -n;
 #   tarball  one folder with README.md, LICENSE, CHANGELOG.md, the examples and docs/ at
 #            its top, beside bin/ and share/man/;
-#   every package, the .zip too: each file and folder with its proper mode.
+#   every package, the .zip too: each file and folder with its proper mode and the
+#            commit's time.
 set(root "${CPACK_TEMPORARY_DIRECTORY}/${CPACK_PACKAGING_INSTALL_PREFIX}")
 
 # Every time stamp in a package is the commit's, so that the same commit gives the same
@@ -92,3 +93,13 @@ if(NOT program)
 endif()
 file(CHMOD ${program} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                   WORLD_READ WORLD_EXECUTE)
+
+# Times set, not kept: CPack's archives write the commit's time whatever a file says, but
+# rpmbuild only brings a later time down to it, and a clone that git pulled into keeps the
+# older times of the files the pull did not change.
+if(CMAKE_HOST_UNIX)
+  find_program(DOCSIFT_TOUCH touch)
+  file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+  execute_process(COMMAND "${DOCSIFT_TOUCH}" -h -d "@$ENV{SOURCE_DATE_EPOCH}" ${staged}
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
