@@ -87,7 +87,7 @@ echo "ok: a manual page dated before the last release fails check.sh"
 
 fresh_copy
 cat >"$work/copy/takes-none.sh" <<'END'
-docs_top=$PWD doc_runner=tests/consumer/meson.sh doc_blocks_dir=$(mktemp -d)
+docs_top=$PWD doc_runner=tests/consumer/meson.sh doc_blocks_dir=$PWD/takes-none-blocks
 source tests/docs/blocks.sh
 doc_blocks_done
 END
