@@ -79,12 +79,13 @@ bool output_file::is(int source) {
     known_ = true;
     struct stat status {};
     regular_ = fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
-    device_ = status.st_dev;
-    file_ = status.st_ino;
+    device_ = static_cast<std::uint64_t>(status.st_dev);
+    file_ = static_cast<std::uint64_t>(status.st_ino);
   }
   struct stat status {};
-  return regular_ && fstat(source, &status) == 0 && status.st_dev == device_ &&
-         status.st_ino == file_;
+  return regular_ && fstat(source, &status) == 0 &&
+         static_cast<std::uint64_t>(status.st_dev) == device_ &&
+         static_cast<std::uint64_t>(status.st_ino) == file_;
 }
 
 // A terminal shows UTF-8 as it stands: messages need nothing of their own.
