@@ -251,7 +251,7 @@ must_fail "a clone without the archive configured" cmake -S "$top/clone-without-
 # CMake folds the message where the name is long.
 grep -qF "File not found: $top/clone-without-archive/third_party/docsift-$version.tar.gz" \
   <<<"$(tr -s ' \n' '  ' <"$work/log")" || { cat "$work/log"; fail "configure did not say the archive was not found"; }
-doc_block docs/cmake.md "git check-ignore -v third_party/docsift-1.3.0-dev.tar.gz"
+doc_block docs/cmake.md "git check-ignore -v third_party/docsift-$version.tar.gz"
 (cd "$src" && sh -e "$block") >"$work/log" 2>&1 || { cat "$work/log"; fail "the page's git lines failed"; }
 log_holds ".gitignore:1:*.gz"$'\t'"third_party/docsift-$version.tar.gz"
 git -C "$src" -c user.name=test -c user.email=test@localhost commit -q -m "docsift's archive"

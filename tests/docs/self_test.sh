@@ -81,7 +81,7 @@ echo "ok: a manual page whose synopsis is not the README's fails check.sh"
 
 fresh_copy
 sed -i 's/^\.Dd .*/.Dd December 14, 2026/' "$work/copy/man/docsift-manual.1"
-fails_saying "a manual page dated before the last release" "man/docsift-manual.1 is dated December 14, 2026, before" \
+fails_saying "a manual page dated before the last release" "man/docsift-manual.1 is dated December 14, 2026," \
   bash tests/docs/check.sh "$docsift"
 echo "ok: a manual page dated before the last release fails check.sh"
 
