@@ -29,7 +29,7 @@ namespace {
 using namespace docsift::testing;
 
 const std::string usage =
-    "\nDOCSIFT 1.3.0: manual-section extractor, copyright (c) 2026 the docsift developers,\n"
+    "\nDOCSIFT 1.4.0-dev: manual-section extractor, copyright (c) 2026 the docsift developers,\n"
     "free software under the MIT licence, whose text comes with docsift.\n\n"
     "Copies each section between a line that begins \"/*man-start*\"\n"
     "and a line that begins \"**man-end\" in the files named, in order,\n"
