@@ -54,11 +54,14 @@ unpacked=$top/unpacked
 mkdir "$unpacked"
 tar -xzf "$tarball" -C "$unpacked"
 from_tarball=$unpacked/counter-1.0
-# What the page says of the time stamps: the manual's, to the second, is its own, no
-# older than its sources' (make dist made the manual after them), and tar keeps no finer.
-for file in counter.txt counter.c counter.h; do
+# What the page says of the time stamps: each source's, to the second, is the source
+# tree's; the manual's is when make dist touched it, no older than its sources'; and tar
+# keeps no finer than a second.
+for file in counter.c counter.h; do
   [ "$(stat -c %Y "$from_tarball/$file")" = "$(stat -c %Y "$src/$file")" ] ||
     fail "the tarball's $file has another time stamp than the source tree's"
+done
+for file in counter.txt counter.c counter.h; do
   [ "$(stat -c %y "$from_tarball/$file" | cut -d. -f2 | cut -c1-9)" = 000000000 ] ||
     fail "the tarball's $file has a time finer than a second"
 done
