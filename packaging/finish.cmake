@@ -35,7 +35,7 @@ endfunction()
 # mtree lines name, in the order given, each file's bytes taken from <folder>, where its
 # name leads; gzip'd where the format ends in +gzip.
 function(write_members output format folder)
-  set(spec "#mtree")
+  set(listing "#mtree")
   foreach(line IN LISTS ARGN)
     string(REGEX MATCH "^[^ ]+" name "${line}")
     # Each file's size is its bytes'.
@@ -43,9 +43,9 @@ function(write_members output format folder)
     if(line MATCHES " type=file( |$)")
       string(APPEND line " contents=${name}")
     endif()
-    string(APPEND spec "\n${line}")
+    string(APPEND listing "\n${line}")
   endforeach()
-  file(WRITE "${output}.mtree" "${spec}\n")
+  file(WRITE "${output}.mtree" "${listing}\n")
   # Written to a file, not a pipe, the archive is not padded out to bsdtar's block size,
   # which an ar archive cannot take.
   if(format MATCHES "^(.*)\\+gzip$")

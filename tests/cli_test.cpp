@@ -351,12 +351,7 @@ TEST(Cli, TerminalSeesEachLineAtOnce) {
 // not wait for its reader after every block it writes.
 TEST(Cli, LargeOutputGrowsThePipe) {
   temp_dir dir;
-  std::string source;
-  std::string manual;
-  for (int i = 0; i < 5000; ++i) {
-    source += "/*man-start*\nsome manual text\n**man-end\n";
-    manual += body("some manual text\n") + separator;
-  }
+  const auto [source, manual] = many_sections(5000);
   dir.write("big.c", source);
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);

@@ -15,10 +15,7 @@ using namespace docsift::testing;
 struct fault_test : ::testing::Test {
   void SetUp() override {
     dir.write("a.c", "/*man-start*\nalpha\n**man-end\n");
-    std::string big;
-    for (int i = 0; i < 20000; ++i)
-      big += "/*man-start*\nsome manual text\n**man-end\n";
-    dir.write("big.c", big);
+    dir.write("big.c", many_sections(20000).source);
   }
   temp_dir dir;
 };

@@ -242,12 +242,7 @@ TEST_F(hostile_input_test, OutOfMemoryIsReported) {
 TEST_F(hostile_input_test, NothingAllocatedOnceOutputHasBegun) {
   if (built_with_sanitizer) GTEST_SKIP() << "a sanitizer's own allocator takes the allocations";
   if (docsift_wrapped()) GTEST_SKIP() << "the wrapper's own allocations would fail";
-  std::string big;
-  std::string manual;
-  for (int i = 0; i < 20000; ++i) {
-    big += "/*man-start*\nsome manual text\n**man-end\n";
-    manual += body("some manual text\n") + separator;
-  }
+  const auto [big, manual] = many_sections(20000);
   dir.write("big.c", big);
   run_options options = in(dir.path);
   options.preload = ALLOCATIONS_FAIL;

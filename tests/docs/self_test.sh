@@ -25,6 +25,11 @@ fresh_copy() {
   cp -r "$repo/README.md" "$repo/CHANGELOG.md" "$repo/CONTRIBUTING.md" "$repo/docs" "$repo/tests" \
     "$repo/.ci" "$repo/CMakeLists.txt" "$repo/man" "$work/copy"
 }
+# edit <file> <sed script>: the copy's file edited by the script, which must change it.
+edit() {
+  sed -i "$2" "$work/copy/$1"
+  ! cmp -s "$repo/$1" "$work/copy/$1" || fail "$1 was not changed by: $2"
+}
 # must_fail <the fault> <command>...: the command, run in the copy, fails.
 must_fail() {
   local fault=$1
@@ -66,21 +71,19 @@ fails_saying "a row that names no block" 'the row docs/meson.md | no block begin
 echo "ok: a row that names no block fails check.sh, named"
 
 fresh_copy
-sed -i 's/^       Sets the counter to zero\.$/       Sets the counter to one./' "$work/copy/README.md"
-! cmp -s "$repo/README.md" "$work/copy/README.md" || fail "the README's example output was not edited"
+edit README.md 's/^       Sets the counter to zero\.$/       Sets the counter to one./'
 fails_saying "the README's example output edited" "the README's example is not what docsift writes" \
   bash tests/docs/check.sh "$docsift"
 echo "ok: the README's example output edited fails check.sh"
 
 fresh_copy
-sed -i 's/^\.Op Ar sourcefile \.\.\.$/.Ar sourcefile .../' "$work/copy/man/docsift.1"
-! cmp -s "$repo/man/docsift.1" "$work/copy/man/docsift.1" || fail "the page's synopsis was not edited"
+edit man/docsift.1 's/^\.Op Ar sourcefile \.\.\.$/.Ar sourcefile .../'
 fails_saying "the page's synopsis not the README's" "the README's synopsis is not the manual page's" \
   bash tests/docs/check.sh "$docsift"
 echo "ok: a manual page whose synopsis is not the README's fails check.sh"
 
 fresh_copy
-sed -i 's/^\.Dd .*/.Dd December 14, 2026/' "$work/copy/man/docsift-manual.1"
+edit man/docsift-manual.1 's/^\.Dd .*/.Dd December 14, 2026/'
 fails_saying "a manual page dated before the last release" "man/docsift-manual.1 is dated December 14, 2026," \
   bash tests/docs/check.sh "$docsift"
 echo "ok: a manual page dated before the last release fails check.sh"

@@ -29,4 +29,19 @@ inline std::string read_error(std::string_view name) {
 
 inline const std::string write_error = "*** Error writing standard output.  Exiting.\n";
 
+// A source of `count` one-line sections, and the manual docsift makes of it (without the
+// trailer): large inputs for buffering, pipes and memory.
+struct sections_and_manual {
+  std::string source;
+  std::string manual;
+};
+inline sections_and_manual many_sections(int count) {
+  sections_and_manual made;
+  for (int i = 0; i < count; ++i) {
+    made.source += "/*man-start*\nsome manual text\n**man-end\n";
+    made.manual += body("some manual text\n") + separator;
+  }
+  return made;
+}
+
 }  // namespace docsift::testing
